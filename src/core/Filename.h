@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+/// Safe file names, and names suggested by a server's Content-Disposition header.
+namespace Filename {
+
+/// A name usable in the user's folder: no "/", "\", ":", control or format
+/// characters, never ".", ".." or hidden, at most 200 UTF-8 bytes.
+[[nodiscard]] QString safe(const QString &name);
+
+/// The safe name carried by a Content-Disposition value, or none when it names none.
+[[nodiscard]] std::optional<QString> fromDisposition(const std::optional<QString> &header);
+
+} // namespace Filename
