@@ -1,0 +1,15 @@
+#include "HttpResponse.h"
+
+#include <QStringList>
+
+std::optional<QString> HttpResponse::header(QStringView name) const
+{
+    QStringList values;
+    for (const HeaderField &field : headerFields) {
+        if (name.compare(field.name, Qt::CaseInsensitive) == 0)
+            values.append(field.value);
+    }
+    if (values.isEmpty())
+        return std::nullopt;
+    return values.join(QStringLiteral(", "));
+}

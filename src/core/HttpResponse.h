@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <optional>
+
+/// The final response of a request, after redirects, as far as its headers: what the
+/// transport received and the server facts are read from.
+struct HttpResponse
+{
+    struct HeaderField
+    {
+        QString name;
+        QString value;
+    };
+
+    qint64 statusCode = 0;
+    /// The header fields in the order received, repeats included.
+    QList<HeaderField> headerFields;
+    /// The address that answered; empty when there is none.
+    QUrl url;
+    /// The body's length as announced, -1 when unknown.
+    qint64 expectedContentLength = -1;
+
+    /// The value of the field called `name`, compared without regard to case as HTTP
+    /// defines. A repeated field yields its values joined by ", ", as HTTP reads it, so a
+    /// second Content-Encoding can never hide behind a first one.
+    [[nodiscard]] std::optional<QString> header(QStringView name) const;
+};

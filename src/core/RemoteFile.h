@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <optional>
+
+struct DownloadItem;
+struct HttpResponse;
+
+/// What one probe response tells about the server's file. Built only from a response.
+struct RemoteFile
+{
+    /// The final address after redirects; later requests go there.
+    QUrl url;
+    /// None when the server did not tell it.
+    std::optional<qint64> size;
+    /// True only for a proper partial answer to the one-byte range request.
+    bool ranges = false;
+    /// Exactly as received; a weak one keeps its W/ prefix.
+    std::optional<QString> etag;
+    /// Exactly as received, never parsed as a date.
+    std::optional<QString> lastModified;
+    /// The safe name suggested by Content-Disposition.
+    std::optional<QString> filename;
+
+    /// Reads the facts of a probe response; throws DownloadError for an unusable one.
+    [[nodiscard]] static RemoteFile fromResponse(const HttpResponse &response);
+
+    /// True unless the ETag is weak (W/ prefix, any case).
+    [[nodiscard]] static bool isStrongETag(const QString &etag);
+
+    /// What identifies this version in a conditional request: the strong ETag, else the
+    /// Last-Modified text. A weak ETag never serves.
+    [[nodiscard]] std::optional<QString> validator() const;
+
+    /// Whether the item's part files may be continued against this server state: ranges on
+    /// both sides, the same size, a segment plan, and the same version.
+    [[nodiscard]] bool canResume(const DownloadItem &item) const;
+
+private:
+    [[nodiscard]] bool isSameVersion(const DownloadItem &item) const;
+};

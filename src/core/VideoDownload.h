@@ -1,0 +1,26 @@
+#pragma once
+
+#include "VideoOutput.h"
+#include "VideoPlatform.h"
+#include "VideoQuality.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+/// The choice saved with a video item: what is fetched and in which form.
+struct VideoDownload
+{
+    /// The video's identifier as yt-dlp reports it.
+    QString id;
+    QString title;
+    VideoPlatform platform = VideoPlatform::generic;
+    std::optional<QUrl> thumbnail;
+    /// Length in seconds.
+    std::optional<double> duration;
+    VideoQuality quality;
+    VideoOutput output = VideoOutput::mp4;
+
+    friend bool operator==(const VideoDownload &, const VideoDownload &) = default;
+};
