@@ -13,3 +13,9 @@ std::optional<QString> HttpResponse::header(QStringView name) const
         return std::nullopt;
     return values.join(QStringLiteral(", "));
 }
+
+bool HttpResponse::isEncoded() const
+{
+    const std::optional<QString> encoding = header(u"Content-Encoding");
+    return encoding && encoding->toLower() != u"identity";
+}

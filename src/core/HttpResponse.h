@@ -29,4 +29,7 @@ struct HttpResponse
     /// defines. A repeated field yields its values joined by ", ", as HTTP reads it, so a
     /// second Content-Encoding can never hide behind a first one.
     [[nodiscard]] std::optional<QString> header(QStringView name) const;
+    /// Whether a Content-Encoding other than identity transforms the body: such a body
+    /// cannot be cut into byte ranges of the file.
+    [[nodiscard]] bool isEncoded() const;
 };

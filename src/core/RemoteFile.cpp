@@ -16,9 +16,7 @@ bool isEmptyFile(const HttpResponse &response)
 
 void checkEncoding(const HttpResponse &response)
 {
-    const std::optional<QString> encoding = response.header(u"Content-Encoding");
-    // Encoded bodies cannot be cut into byte ranges of the file.
-    if (encoding && encoding->toLower() != u"identity")
+    if (response.isEncoded())
         throw DownloadError::encodedResponse();
 }
 
