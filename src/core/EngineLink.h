@@ -1,0 +1,45 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class DownloadManager;
+
+/// The bridge between the engine, which lives on the main thread, and its worker threads.
+///
+/// Workers never touch engine state themselves: they hand small steps to the main thread,
+/// either waiting for them (`invoke`) or not (`post`). Once the engine detaches, every
+/// pending and later step finds no engine, so workers wind down without waiting on a
+/// main thread that is busy destroying the engine. The link also counts live workers so
+/// the engine can wait for them on its way out.
+class EngineLink : public std::enable_shared_from_this<EngineLink>
+{
+public:
+    using Step = std::function<void(DownloadManager &)>;
+
+    explicit EngineLink(DownloadManager *engine);
+
+    /// Runs `step` on the main thread and waits for it. False when the engine is gone.
+    bool invoke(Step step);
+    /// Queues `step` for the main thread and returns at once; dropped when the engine is gone.
+    void post(Step step);
+
+    /// Main thread only: from now on no step reaches the engine.
+    void detach();
+
+    void workerStarted();
+    void workerFinished();
+    /// Blocks until every worker has finished.
+    void waitForWorkers();
+
+private:
+    /// Runs on the main thread; false when the engine is already gone.
+    bool runOnMainThread(const Step &step);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    DownloadManager *m_engine;
+    int m_workers = 0;
+};

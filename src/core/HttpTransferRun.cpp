@@ -1,0 +1,303 @@
+#include "HttpTransferRun.h"
+
+#include "CancellationError.h"
+#include "DownloadError.h"
+#include "DownloadManager.h"
+#include "DownloadTransport.h"
+#include "EngineLink.h"
+#include "FileAssembler.h"
+#include "TransportError.h"
+
+#include <QFileInfo>
+
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <thread>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int lastAttempt = 2;
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DescribedError &described) {
+        return described.description();
+    } catch (const std::exception &other) {
+        return QString::fromLocal8Bit(other.what());
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+/// Where a segment's transfer starts: after the bytes its part file already holds.
+qint64 startingOffset(const DownloadSegment &segment, qint64 fileSize)
+{
+    // An open segment is always fetched whole; a file longer than its segment holds
+    // bytes that do not belong there, so that segment starts again.
+    if (!segment.end)
+        return 0;
+    return fileSize <= *segment.expectedBytes() ? fileSize : 0;
+}
+
+} // namespace
+
+HttpTransferRun::HttpTransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token,
+                                 std::stop_token stop)
+    : m_link(std::move(link))
+    , m_id(id)
+    , m_token(token)
+    , m_stop(std::move(stop))
+{
+}
+
+/// Runs `step` with the engine on the main thread and hands back its result or its error.
+/// A gone engine ends the run.
+template <typename Step>
+auto HttpTransferRun::onMainThread(Step step)
+{
+    using Result = std::invoke_result_t<Step, DownloadManager &>;
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+    const bool ran = m_link->invoke([&](DownloadManager &engine) {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                step(engine);
+            else
+                result.emplace(step(engine));
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    if (!ran)
+        throw NotCurrent{};
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<Result>)
+        return std::move(*result);
+}
+
+void HttpTransferRun::run()
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            runAttempt();
+            return;
+        } catch (const NotCurrent &) {
+            return;
+        } catch (...) {
+            if (!retryAfter(std::current_exception(), attempt))
+                return;
+        }
+    }
+}
+
+void HttpTransferRun::runAttempt()
+{
+    const DownloadItem item = check();
+    const Attempt attempt = setUp(DownloadTransport::probe(item.source, m_stop));
+    transferSegments(attempt);
+    const DownloadItem ready = beginAssembly();
+    complete(FileAssembler::assemble(attempt.partFiles, ready.directory, ready.filename, attempt.remote.size,
+                                     ready.source, m_stop));
+}
+
+DownloadItem HttpTransferRun::check()
+{
+    return onMainThread([this](DownloadManager &engine) { return currentItem(engine); });
+}
+
+DownloadItem HttpTransferRun::currentItem(const DownloadManager &engine) const
+{
+    if (m_stop.stop_requested())
+        throw CancellationError();
+    const auto row = engine.index(m_id);
+    if (!engine.isCurrent(m_id, m_token) || !row)
+        throw NotCurrent{};
+    return engine.m_items.at(*row);
+}
+
+HttpTransferRun::Attempt HttpTransferRun::setUp(const RemoteFile &remote)
+{
+    return onMainThread([&](DownloadManager &engine) {
+        const DownloadItem item = currentItem(engine);
+        Attempt attempt{remote, item.segments, {}, {}, QUuid::createUuid()};
+        const bool fresh = !remote.canResume(item);
+        if (fresh) {
+            engine.m_repository.removeParts(m_id);
+            // Without a validator a resumed range could mix two versions of the file.
+            const qint64 connections = remote.validator() ? engine.m_settings.connectionsPerDownload : 1;
+            attempt.segments = DownloadSegment::plan(remote.size, remote.ranges, connections);
+            engine.editItem(m_id, DownloadManager::ItemChange::Progress, [&](DownloadItem &changed) {
+                changed.segments = attempt.segments;
+                changed.downloadedBytes = 0;
+            });
+        }
+        engine.m_repository.prepare(m_id);
+
+        for (const DownloadSegment &segment : std::as_const(attempt.segments)) {
+            const QUrl file = engine.m_repository.part(m_id, segment.index);
+            attempt.partFiles.append(file);
+            attempt.offsets[segment.index] = startingOffset(segment, DownloadRepository::size(file));
+        }
+        const qint64 held = std::accumulate(attempt.offsets.cbegin(), attempt.offsets.cend(), qint64(0));
+
+        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &changed) {
+            if (!changed.customFilename && remote.filename)
+                changed.filename = *remote.filename;
+            changed.totalBytes = remote.size;
+            changed.supportsRanges = remote.ranges;
+            changed.etag = remote.etag;
+            changed.lastModified = remote.lastModified;
+            changed.status = DownloadStatus::downloading;
+            changed.message.reset();
+            changed.downloadedBytes = held;
+        });
+        engine.m_progress[m_id] = attempt.offsets;
+        engine.m_progressTokens[m_id] = attempt.progressToken;
+        engine.m_samples[m_id] = {DownloadManager::Clock::now(), held};
+        engine.persist();
+        return attempt;
+    });
+}
+
+void HttpTransferRun::transferSegments(const Attempt &attempt)
+{
+    // One stop for the whole group: the first failure, or the run's own stop, ends every segment.
+    std::stop_source group;
+    const std::stop_callback followRun(m_stop, [&group] { group.request_stop(); });
+    std::mutex failureMutex;
+    std::exception_ptr firstFailure;
+    {
+        std::vector<std::jthread> children;
+        for (qsizetype i = 0; i < attempt.segments.size(); ++i) {
+            const DownloadSegment segment = attempt.segments.at(i);
+            children.emplace_back([&, segment, file = attempt.partFiles.at(i)] {
+                const auto progress = [link = m_link, id = m_id, token = m_token,
+                                       progressToken = attempt.progressToken, index = segment.index](qint64 bytes) {
+                    link->post([=](DownloadManager &engine) {
+                        engine.applySegmentProgress(id, token, progressToken, index, bytes);
+                    });
+                };
+                try {
+                    DownloadTransport::transfer(attempt.remote, segment, file, attempt.offsets.value(segment.index),
+                                                progress, group.get_token());
+                } catch (...) {
+                    std::lock_guard lock(failureMutex);
+                    if (!firstFailure)
+                        firstFailure = std::current_exception();
+                    group.request_stop();
+                }
+            });
+        }
+    } // every segment has ended here, so no part file is still being written
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+}
+
+DownloadItem HttpTransferRun::beginAssembly()
+{
+    return onMainThread([this](DownloadManager &engine) {
+        std::ignore = currentItem(engine);
+        // Reports of this attempt still on their way are dropped from here on.
+        engine.m_progressTokens.remove(m_id);
+        engine.refreshProgress(m_id);
+        engine.editItem(m_id, DownloadManager::ItemChange::Status,
+                        [](DownloadItem &changed) { changed.status = DownloadStatus::assembling; });
+        engine.setSpeed(m_id, std::nullopt);
+        return currentItem(engine);
+    });
+}
+
+void HttpTransferRun::complete(const QUrl &saved)
+{
+    // A saved file is always recorded, even when the item was paused meanwhile.
+    m_link->invoke([&](DownloadManager &engine) {
+        const qint64 size = DownloadRepository::size(saved);
+        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
+            item.savedPath = saved;
+            item.filename = QFileInfo(saved.toLocalFile()).fileName();
+            item.downloadedBytes = size;
+            item.totalBytes = size;
+            item.status = DownloadStatus::completed;
+            item.completedAt = QDateTime::currentDateTimeUtc();
+            item.message.reset();
+        });
+        try {
+            engine.m_repository.removeParts(m_id);
+        } catch (const DescribedError &) {
+            // The file is saved; a part folder left behind harms nothing.
+        }
+    });
+}
+
+bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
+{
+    bool retry = false;
+    const bool ran = m_link->invoke([&](DownloadManager &engine) {
+        engine.m_progressTokens.remove(m_id);
+        if (m_stop.stop_requested() || !engine.isCurrent(m_id, m_token) || !engine.index(m_id))
+            return;
+        retry = attempt != lastAttempt && retryable(error);
+        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
+            if (retry) {
+                item.status = DownloadStatus::connecting;
+                item.message = u"Connection interrupted. Retrying (%1/2)\u2026"_s.arg(attempt + 1);
+            } else {
+                item.status = DownloadStatus::failed;
+                item.message = describe(error);
+            }
+        });
+        if (retry)
+            engine.setSpeed(m_id, std::nullopt);
+    });
+    return ran && retry && waitBeforeRetry(attempt + 1);
+}
+
+bool HttpTransferRun::waitBeforeRetry(int seconds)
+{
+    std::mutex mutex;
+    std::condition_variable_any wakeUp;
+    std::unique_lock lock(mutex);
+    wakeUp.wait_for(lock, m_stop, std::chrono::seconds(seconds), [] { return false; });
+    return !m_stop.stop_requested();
+}
+
+bool HttpTransferRun::retryable(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadError &failure) {
+        switch (failure.kind()) {
+        case DownloadError::Kind::http:
+            return failure.statusCode() == 408 || failure.statusCode() >= 500;
+        case DownloadError::Kind::changedResource:
+        case DownloadError::Kind::truncated:
+            return true;
+        default:
+            return false;
+        }
+    } catch (const TransportError &failure) {
+        using Code = TransportError::Code;
+        switch (failure.code()) {
+        case Code::timedOut:
+        case Code::networkConnectionLost:
+        case Code::notConnectedToInternet:
+        case Code::cannotConnectToHost:
+        case Code::dnsLookupFailed:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}

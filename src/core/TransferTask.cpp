@@ -1,0 +1,19 @@
+#include "TransferTask.h"
+
+#include "EngineLink.h"
+
+#include <thread>
+
+TransferTask::TransferTask(std::shared_ptr<EngineLink> link, Body body)
+{
+    link->workerStarted();
+    std::thread([link, body = std::move(body), stop = m_stop.get_token()] {
+        body(stop);
+        link->workerFinished();
+    }).detach();
+}
+
+void TransferTask::cancel()
+{
+    m_stop.request_stop();
+}
