@@ -1,6 +1,7 @@
 #include "EngineHarness.h"
 
 #include "DownloadError.h"
+#include "DownloadRepository.h"
 #include "HttpTransferRun.h"
 #include "TransportError.h"
 
@@ -116,9 +117,14 @@ TEST_F(HttpTransferRunTest, PauseThenResumeContinuesFromThePartFiles)
     harness.server.serve(u"/slow.bin"_s, EngineHarness::slowFile(body));
     const QUuid id = harness.add(u"/slow.bin"_s, 2);
     ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
+    // The timer turns byte counts into a speed and saves the progress while bytes flow.
+    EXPECT_TRUE(harness.waitUntil([&] { return harness.engine().totalSpeed() > 0; }));
+    const DownloadRepository repository(QUrl::fromLocalFile(harness.dataPath() + u'/'));
+    EXPECT_TRUE(harness.waitUntil([&] { return repository.load()->items.first().downloadedBytes > 0; }));
 
     harness.engine().pause(id);
     EXPECT_EQ(harness.status(id), DownloadStatus::paused);
+    EXPECT_EQ(harness.engine().speeds().value(id), 0);
     EXPECT_EQ(harness.item(id)->message, std::nullopt);
     ASSERT_TRUE(harness.waitForStoppedTransfers());
     const qint64 held = harness.item(id)->downloadedBytes;
