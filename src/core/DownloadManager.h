@@ -92,6 +92,7 @@ signals:
 
 private:
     friend class HttpTransferRun;
+    friend class TransferRun;
 
     using Clock = std::chrono::steady_clock;
     struct SpeedSample

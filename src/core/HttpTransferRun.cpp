@@ -1,6 +1,5 @@
 #include "HttpTransferRun.h"
 
-#include "CancellationError.h"
 #include "DownloadError.h"
 #include "DownloadManager.h"
 #include "DownloadTransport.h"
@@ -13,10 +12,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
-#include <optional>
 #include <thread>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -24,19 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int lastAttempt = 2;
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const DescribedError &described) {
-        return described.description();
-    } catch (const std::exception &other) {
-        return QString::fromLocal8Bit(other.what());
-    } catch (...) {
-        return u"Unknown error"_s;
-    }
-}
 
 /// Where a segment's transfer starts: after the bytes its part file already holds.
 qint64 startingOffset(const DownloadSegment &segment, qint64 fileSize)
@@ -52,37 +36,8 @@ qint64 startingOffset(const DownloadSegment &segment, qint64 fileSize)
 
 HttpTransferRun::HttpTransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token,
                                  std::stop_token stop)
-    : m_link(std::move(link))
-    , m_id(id)
-    , m_token(token)
-    , m_stop(std::move(stop))
+    : TransferRun(std::move(link), id, token, std::move(stop))
 {
-}
-
-/// Runs `step` with the engine on the main thread and hands back its result or its error.
-/// A gone engine ends the run.
-template <typename Step>
-auto HttpTransferRun::onMainThread(Step step)
-{
-    using Result = std::invoke_result_t<Step, DownloadManager &>;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
-    const bool ran = m_link->invoke([&](DownloadManager &engine) {
-        try {
-            if constexpr (std::is_void_v<Result>)
-                step(engine);
-            else
-                result.emplace(step(engine));
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    if (!ran)
-        throw NotCurrent{};
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<Result>)
-        return std::move(*result);
 }
 
 void HttpTransferRun::run()
@@ -108,21 +63,6 @@ void HttpTransferRun::runAttempt()
     const DownloadItem ready = beginAssembly();
     complete(FileAssembler::assemble(attempt.partFiles, ready.directory, ready.filename, attempt.remote.size,
                                      ready.source, m_stop));
-}
-
-DownloadItem HttpTransferRun::check()
-{
-    return onMainThread([this](DownloadManager &engine) { return currentItem(engine); });
-}
-
-DownloadItem HttpTransferRun::currentItem(const DownloadManager &engine) const
-{
-    if (m_stop.stop_requested())
-        throw CancellationError();
-    const auto row = engine.index(m_id);
-    if (!engine.isCurrent(m_id, m_token) || !row)
-        throw NotCurrent{};
-    return engine.m_items.at(*row);
 }
 
 HttpTransferRun::Attempt HttpTransferRun::setUp(const RemoteFile &remote)
@@ -244,7 +184,7 @@ bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
     bool retry = false;
     const bool ran = m_link->invoke([&](DownloadManager &engine) {
         engine.m_progressTokens.remove(m_id);
-        if (m_stop.stop_requested() || !engine.isCurrent(m_id, m_token) || !engine.index(m_id))
+        if (m_stop.stop_requested() || !ownsItem(engine))
             return;
         retry = attempt != lastAttempt && retryable(error);
         engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {

@@ -2,6 +2,7 @@
 
 #include "DownloadItem.h"
 #include "RemoteFile.h"
+#include "TransferRun.h"
 
 #include <QList>
 #include <QMap>
@@ -13,16 +14,10 @@
 #include <stop_token>
 
 class DownloadManager;
-class EngineLink;
 
-/// One scheduled run of a direct download, on its transfer task's worker thread: probe,
-/// resume or fresh start, parallel segments, assembly and completion, with up to two
-/// retries of a transient failure.
-///
-/// Every step that reads or changes the library runs on the main thread through the
-/// engine link and first checks that the run is still current: not cancelled, its run
-/// token still the item's, the item still in the list.
-class HttpTransferRun
+/// One scheduled run of a direct download: probe, resume or fresh start, parallel segments,
+/// assembly and completion, with up to two retries of a transient failure.
+class HttpTransferRun : public TransferRun
 {
 public:
     HttpTransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token, std::stop_token stop);
@@ -34,11 +29,6 @@ public:
     [[nodiscard]] static bool retryable(const std::exception_ptr &error);
 
 private:
-    /// Thrown inside the run when it is no longer current: it ends without touching anything.
-    struct NotCurrent
-    {
-    };
-
     struct Attempt
     {
         RemoteFile remote;
@@ -49,8 +39,6 @@ private:
     };
 
     void runAttempt();
-    [[nodiscard]] DownloadItem check();
-    [[nodiscard]] DownloadItem currentItem(const DownloadManager &engine) const;
     [[nodiscard]] Attempt setUp(const RemoteFile &remote);
     void transferSegments(const Attempt &attempt);
     [[nodiscard]] DownloadItem beginAssembly();
@@ -59,12 +47,4 @@ private:
     [[nodiscard]] bool retryAfter(const std::exception_ptr &error, int attempt);
     /// Waits before a retry; false when the run was cancelled meanwhile.
     [[nodiscard]] bool waitBeforeRetry(int seconds);
-
-    template <typename Step>
-    auto onMainThread(Step step);
-
-    std::shared_ptr<EngineLink> m_link;
-    QUuid m_id;
-    QUuid m_token;
-    std::stop_token m_stop;
 };
