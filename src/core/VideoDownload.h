@@ -9,6 +9,8 @@
 
 #include <optional>
 
+struct VideoInfo;
+
 /// The choice saved with a video item: what is fetched and in which form.
 struct VideoDownload
 {
@@ -21,6 +23,9 @@ struct VideoDownload
     std::optional<double> duration;
     VideoQuality quality;
     VideoOutput output = VideoOutput::mp4;
+
+    /// The choice of `quality` and `output` for the video that `info` describes.
+    [[nodiscard]] static VideoDownload from(const VideoInfo &info, const VideoQuality &quality, VideoOutput output);
 
     friend bool operator==(const VideoDownload &, const VideoDownload &) = default;
 };

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+class QUrl;
+
 /// The site a video comes from; its raw value is also the name shown to the user.
 class VideoPlatform
 {
@@ -19,6 +21,10 @@ public:
 
     [[nodiscard]] static std::optional<VideoPlatform> fromRawValue(QStringView text);
     [[nodiscard]] QString rawValue() const;
+
+    /// The supported site that `url` belongs to, judged from its scheme, user info and host
+    /// alone; none for any other link. Never `generic`.
+    [[nodiscard]] static std::optional<VideoPlatform> detect(const QUrl &url);
 
 private:
     Value m_value;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VideoOutput.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,6 +17,10 @@ struct VideoQuality
 
     /// "Best available", without limits: the default and always the first choice.
     [[nodiscard]] static VideoQuality best();
+
+    /// yt-dlp's format option ("-f") for this quality: the audio alone for m4a, otherwise
+    /// MP4 video with M4A audio first, within the limits, falling back to any format.
+    [[nodiscard]] QString selector(VideoOutput output) const;
 
     friend bool operator==(const VideoQuality &, const VideoQuality &) = default;
 };
