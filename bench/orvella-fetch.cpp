@@ -3,6 +3,7 @@
 
 #include "DescribedError.h"
 #include "DownloadManager.h"
+#include "VideoService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,6 +53,8 @@ struct Options
     std::optional<qint64> simultaneous;
     bool resume = false;
     QStringList urls;
+    QStringList videos;
+    VideoOutput videoOutput = VideoOutput::mp4;
 };
 
 Options parse(const QCoreApplication &application)
@@ -65,6 +68,8 @@ Options parse(const QCoreApplication &application)
         {u"connections"_s, u"Connections per download."_s, u"N"_s},
         {u"simultaneous"_s, u"Downloads at once."_s, u"N"_s},
         {u"resume"_s, u"Resume every paused or failed download first."_s},
+        {u"video"_s, u"A video link to fetch at the best quality available."_s, u"URL"_s},
+        {u"audio"_s, u"Fetch videos as M4A audio instead of MP4."_s},
     });
     parser.addPositionalArgument(u"url"_s, u"Links to fetch."_s, u"[URL ...]"_s);
     parser.process(application);
@@ -80,6 +85,9 @@ Options parse(const QCoreApplication &application)
         options.simultaneous = parser.value(u"simultaneous"_s).toLongLong();
     options.resume = parser.isSet(u"resume"_s);
     options.urls = parser.positionalArguments();
+    options.videos = parser.values(u"video"_s);
+    if (parser.isSet(u"audio"_s))
+        options.videoOutput = VideoOutput::m4a;
     return options;
 }
 
@@ -115,6 +123,17 @@ int main(int argc, char **argv)
         }
         for (const QString &url : options.urls)
             watched.insert(engine.add(url, std::nullopt, std::nullopt, true));
+        bool inspectionFailed = false;
+        for (const QString &url : options.videos) {
+            try {
+                const VideoInfo info = VideoService().inspect(QUrl(url, QUrl::StrictMode), false, {});
+                watched.insert(engine.addVideo(info, VideoQuality::best(), options.videoOutput, std::nullopt,
+                                               std::nullopt, true));
+            } catch (const DescribedError &error) {
+                out << "failed " << error.description() << Qt::endl;
+                inspectionFailed = true;
+            }
+        }
 
         bool reported = false;
         const auto finishIfDone = [&] {
@@ -133,7 +152,7 @@ int main(int argc, char **argv)
                     allCompleted = false;
                 }
             }
-            application.exit(allCompleted ? 0 : 1);
+            application.exit(allCompleted && !inspectionFailed ? 0 : 1);
         };
         QObject::connect(&engine, &DownloadManager::itemsChanged, &application, finishIfDone, Qt::QueuedConnection);
         QMetaObject::invokeMethod(&application, finishIfDone, Qt::QueuedConnection);

@@ -4,13 +4,18 @@
 #include "DownloadError.h"
 #include "EngineLink.h"
 #include "HttpTransferRun.h"
+#include "VideoError.h"
+#include "Filename.h"
 #include "TransferTask.h"
+#include "VideoTransferRun.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +34,19 @@ QUrl folderUrl(const QString &path)
 qint64 clamped(qint64 value, qint64 maximum)
 {
     return std::min(value < 2 ? qint64(1) : value, maximum);
+}
+
+/// The name of a video's file: the chosen name or the title, with exactly one extension of
+/// the output, within the safe length.
+QString videoFilename(const VideoInfo &info, VideoOutput output, const std::optional<QString> &filename)
+{
+    const QString chosen = filename ? filename->trimmed() : QString();
+    QString base = Filename::safe(chosen.isEmpty() ? info.title : chosen);
+    const QString extension = u'.' + output.rawValue();
+    if (base.toLower().endsWith(extension))
+        base.chop(extension.size());
+    base = Filename::truncated(base, 200 - extension.toUtf8().size());
+    return Filename::safe(base + extension);
 }
 
 bool isWaitingOrActive(DownloadStatus status)
@@ -129,6 +147,20 @@ QUuid DownloadManager::add(const QString &url, const std::optional<QString> &fil
     if (name && name->isEmpty())
         name.reset();
     const DownloadItem item = DownloadItem::create(source, name, directory.value_or(m_settings.directory), start);
+    insertItem(item);
+    persist();
+    pump();
+    return item.id;
+}
+
+QUuid DownloadManager::addVideo(const VideoInfo &info, const VideoQuality &quality, VideoOutput output,
+                                const std::optional<QString> &filename, const std::optional<QUrl> &directory,
+                                bool start)
+{
+    std::ignore = VideoTools::discover();
+    DownloadItem item = DownloadItem::create(info.source, videoFilename(info, output, filename),
+                                             directory.value_or(m_settings.directory), start);
+    item.video = VideoDownload::from(info, quality, output);
     insertItem(item);
     persist();
     pump();
@@ -319,6 +351,25 @@ void DownloadManager::insertItem(const DownloadItem &item)
     emit itemsChanged();
 }
 
+void DownloadManager::recordSavedFile(const QUuid &id, const QUrl &saved)
+{
+    const qint64 size = DownloadRepository::size(saved);
+    editItem(id, ItemChange::Status, [&](DownloadItem &item) {
+        item.savedPath = saved;
+        item.filename = QFileInfo(saved.toLocalFile()).fileName();
+        item.downloadedBytes = size;
+        item.totalBytes = size;
+        item.status = DownloadStatus::completed;
+        item.completedAt = QDateTime::currentDateTimeUtc();
+        item.message.reset();
+    });
+    try {
+        m_repository.removeParts(id);
+    } catch (const DescribedError &) {
+        // The file is saved; a part folder left behind harms nothing.
+    }
+}
+
 void DownloadManager::removeItem(qsizetype row)
 {
     emit itemAboutToBeRemoved(int(row));
@@ -374,17 +425,22 @@ void DownloadManager::pump()
         });
         if (oldest == m_items.rend())
             return;
-        startTask(oldest->id);
+        startTask(*oldest);
     }
 }
 
-void DownloadManager::startTask(const QUuid &id)
+void DownloadManager::startTask(const DownloadItem &item)
 {
+    const QUuid id = item.id;
     const QUuid token = QUuid::createUuid();
+    const bool video = item.video.has_value();
     m_tokens[id] = token;
     editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
-    m_active[id] = std::make_shared<TransferTask>(m_link, [link = m_link, id, token](std::stop_token stop) {
-        HttpTransferRun(link, id, token, stop).run();
+    m_active[id] = std::make_shared<TransferTask>(m_link, [link = m_link, id, token, video](std::stop_token stop) {
+        if (video)
+            VideoTransferRun(link, id, token, stop).run();
+        else
+            HttpTransferRun(link, id, token, stop).run();
         link->post([id](DownloadManager &engine) { engine.finishTask(id); });
     });
 }

@@ -4,6 +4,10 @@
 #include "DownloadItem.h"
 #include "DownloadRepository.h"
 #include "DownloadSettings.h"
+#include "VideoInfo.h"
+#include "VideoOutput.h"
+#include "VideoQuality.h"
+#include "VideoService.h"
 
 #include <QFlags>
 #include <QHash>
@@ -64,6 +68,10 @@ public:
     /// anything but a complete http or https link.
     QUuid add(const QString &url, const std::optional<QString> &filename,
               const std::optional<QUrl> &directory, bool start);
+    /// Adds a video download at the top of the list. Throws VideoError::missingTools when a
+    /// helper program is missing.
+    QUuid addVideo(const VideoInfo &info, const VideoQuality &quality, VideoOutput output,
+                   const std::optional<QString> &filename, const std::optional<QUrl> &directory, bool start);
     void pause(const QUuid &id);
     void resume(const QUuid &id);
     void pauseAll();
@@ -93,6 +101,7 @@ signals:
 private:
     friend class HttpTransferRun;
     friend class TransferRun;
+    friend class VideoTransferRun;
 
     using Clock = std::chrono::steady_clock;
     struct SpeedSample
@@ -107,6 +116,8 @@ private:
     void persist();
     void refreshProgress(const QUuid &id);
     void insertItem(const DownloadItem &item);
+    /// Records the file a run saved, whatever became of the run meanwhile, and drops the parts.
+    void recordSavedFile(const QUuid &id, const QUrl &saved);
     void removeItem(qsizetype row);
     /// Applies `edit` to the item with `id`, if there is one, and tells the views.
     bool editItem(const QUuid &id, ItemChanges changes, const std::function<void(DownloadItem &)> &edit);
@@ -115,7 +126,7 @@ private:
 
     void pump();
     void tick();
-    void startTask(const QUuid &id);
+    void startTask(const DownloadItem &item);
     void finishTask(const QUuid &id);
     void applySegmentProgress(const QUuid &id, const QUuid &token, const QUuid &progressToken,
                               qint64 segment, qint64 bytes);
@@ -126,6 +137,7 @@ private:
     QHash<QUuid, double> m_speeds;
     std::optional<QString> m_alertMessage;
     DownloadRepository m_repository;
+    VideoService m_videoService;
     QHash<QUuid, std::shared_ptr<TransferTask>> m_active;
     QHash<QUuid, QUuid> m_tokens;
     QHash<QUuid, QMap<qint64, qint64>> m_progress;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qsizetype maximumUtf8Bytes = 200;
+constexpr qsizetype safeNameLimit = 200;
 const QString fallbackName = QStringLiteral("download");
 
 bool isForbidden(char32_t codePoint)
@@ -28,22 +28,6 @@ QString replaceForbidden(const QString &name)
     return result;
 }
 
-/// The longest prefix that ends between two user-perceived characters and fits the limit.
-QString truncateToLimit(const QString &name)
-{
-    if (name.toUtf8().size() <= maximumUtf8Bytes)
-        return name;
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, name);
-    qsizetype kept = 0;
-    qsizetype keptBytes = 0;
-    for (qsizetype next = boundaries.toNextBoundary(); next != -1; next = boundaries.toNextBoundary()) {
-        keptBytes += QStringView(name).mid(kept, next - kept).toUtf8().size();
-        if (keptBytes > maximumUtf8Bytes)
-            break;
-        kept = next;
-    }
-    return name.left(kept);
-}
 
 bool isHexDigit(char character)
 {
@@ -94,6 +78,22 @@ QRegularExpression dispositionPattern(const QString &pattern)
 
 namespace Filename {
 
+QString truncated(const QString &name, qsizetype maximumUtf8Bytes)
+{
+    if (name.toUtf8().size() <= maximumUtf8Bytes)
+        return name;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, name);
+    qsizetype kept = 0;
+    qsizetype keptBytes = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next != -1; next = boundaries.toNextBoundary()) {
+        keptBytes += QStringView(name).mid(kept, next - kept).toUtf8().size();
+        if (keptBytes > maximumUtf8Bytes)
+            break;
+        kept = next;
+    }
+    return name.left(kept);
+}
+
 QString safe(const QString &name)
 {
     // trimmed() strips Unicode separators plus tab, line feed and their kin; the latter
@@ -102,10 +102,10 @@ QString safe(const QString &name)
     if (trimmed.isEmpty() || trimmed == u"." || trimmed == u"..")
         return fallbackName;
     const QString visible = trimmed.startsWith(u'.') ? fallbackName + trimmed : trimmed;
-    const QString truncated = truncateToLimit(visible);
+    const QString cut = truncated(visible, safeNameLimit);
     // Only a first character longer than the limit leaves nothing, and an empty name
     // would denote the folder itself.
-    return truncated.isEmpty() ? fallbackName : truncated;
+    return cut.isEmpty() ? fallbackName : cut;
 }
 
 std::optional<QString> fromDisposition(const std::optional<QString> &header)

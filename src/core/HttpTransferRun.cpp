@@ -7,8 +7,6 @@
 #include "FileAssembler.h"
 #include "TransportError.h"
 
-#include <QFileInfo>
-
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
@@ -160,23 +158,7 @@ DownloadItem HttpTransferRun::beginAssembly()
 void HttpTransferRun::complete(const QUrl &saved)
 {
     // A saved file is always recorded, even when the item was paused meanwhile.
-    m_link->invoke([&](DownloadManager &engine) {
-        const qint64 size = DownloadRepository::size(saved);
-        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
-            item.savedPath = saved;
-            item.filename = QFileInfo(saved.toLocalFile()).fileName();
-            item.downloadedBytes = size;
-            item.totalBytes = size;
-            item.status = DownloadStatus::completed;
-            item.completedAt = QDateTime::currentDateTimeUtc();
-            item.message.reset();
-        });
-        try {
-            engine.m_repository.removeParts(m_id);
-        } catch (const DescribedError &) {
-            // The file is saved; a part folder left behind harms nothing.
-        }
-    });
+    m_link->invoke([&](DownloadManager &engine) { engine.recordSavedFile(m_id, saved); });
 }
 
 bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
