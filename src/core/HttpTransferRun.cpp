@@ -175,7 +175,7 @@ bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
                 item.message = u"Connection interrupted. Retrying (%1/2)\u2026"_s.arg(attempt + 1);
             } else {
                 item.status = DownloadStatus::failed;
-                item.message = describe(error);
+                item.message = DescribedError::describe(error);
             }
         });
         if (retry)

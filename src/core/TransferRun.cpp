@@ -1,10 +1,7 @@
 #include "TransferRun.h"
 
 #include "CancellationError.h"
-#include "DescribedError.h"
 #include "DownloadManager.h"
-
-using namespace Qt::StringLiterals;
 
 TransferRun::TransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token,
                          std::stop_token stop)
@@ -32,17 +29,4 @@ DownloadItem TransferRun::check()
 bool TransferRun::ownsItem(const DownloadManager &engine) const
 {
     return engine.isCurrent(m_id, m_token) && engine.index(m_id);
-}
-
-QString TransferRun::describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const DescribedError &described) {
-        return described.description();
-    } catch (const std::exception &other) {
-        return QString::fromLocal8Bit(other.what());
-    } catch (...) {
-        return u"Unknown error"_s;
-    }
 }

@@ -41,9 +41,6 @@ protected:
     template <typename Step>
     auto onMainThread(Step step);
 
-    /// The sentence shown on a failed item.
-    [[nodiscard]] static QString describe(const std::exception_ptr &error);
-
     std::shared_ptr<EngineLink> m_link;
     QUuid m_id;
     QUuid m_token;

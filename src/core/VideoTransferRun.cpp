@@ -96,7 +96,7 @@ void VideoTransferRun::fail(const std::exception_ptr &error)
             return;
         engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
             item.status = DownloadStatus::failed;
-            item.message = describe(error);
+            item.message = DescribedError::describe(error);
         });
     });
 }

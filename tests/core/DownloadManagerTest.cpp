@@ -207,6 +207,44 @@ TEST_F(DownloadManagerTest, AddTrimsTheChosenNameAndStartsOnlyWhenAsked)
     EXPECT_TRUE(harness.server.requests().isEmpty());
 }
 
+TEST_F(DownloadManagerTest, AddVideoNamesTheFileAfterTheTitleWithOneExtension)
+{
+    DownloadManager &engine = harness.open();
+    struct Case
+    {
+        QString title;
+        std::optional<QString> chosen;
+        VideoOutput output;
+        QString expected;
+    };
+    const QString emoji = u"\U0001F44D\U0001F3FD"_s; // a thumb with a skin tone: 8 bytes, one character
+    const QList<Case> cases = {
+        {u"Holiday.MP4"_s, std::nullopt, VideoOutput::mp4, u"Holiday.mp4"_s},
+        {u"Holiday.mp4"_s, std::nullopt, VideoOutput::m4a, u"Holiday.mp4.m4a"_s},
+        {u"Holiday"_s, u"  My clip  "_s, VideoOutput::mp4, u"My clip.mp4"_s},
+        {u"Holiday"_s, u"   "_s, VideoOutput::m4a, u"Holiday.m4a"_s},
+        {u"a/b: c"_s, std::nullopt, VideoOutput::mp4, u"a_b_ c.mp4"_s},
+        {emoji.repeated(40), std::nullopt, VideoOutput::mp4, emoji.repeated(24) + u".mp4"_s},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.title.toStdString());
+        VideoInfo info;
+        info.id = u"v"_s;
+        info.title = testCase.title;
+        info.source = QUrl(u"https://www.youtube.com/watch?v=v"_s);
+        info.qualities = {VideoQuality::best()};
+        const QUuid id = engine.addVideo(info, VideoQuality::best(), testCase.output, testCase.chosen, std::nullopt, false);
+        const DownloadItem *item = harness.item(id);
+        EXPECT_EQ(item->filename, testCase.expected);
+        EXPECT_LE(item->filename.toUtf8().size(), 200);
+        EXPECT_TRUE(item->customFilename);
+        EXPECT_EQ(item->status, DownloadStatus::paused);
+        ASSERT_TRUE(item->video.has_value());
+        EXPECT_EQ(item->video->output, testCase.output);
+    }
+    EXPECT_TRUE(harness.server.requests().isEmpty());
+}
+
 TEST_F(DownloadManagerTest, PauseSetsTheMessageThatFitsTheItemAndIgnoresSettledItems)
 {
     saveLibrary(DownloadSettings::forDirectory(folder(harness.targetPath())),
