@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <system_error>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -436,13 +437,23 @@ void DownloadManager::startTask(const DownloadItem &item)
     const bool video = item.video.has_value();
     m_tokens[id] = token;
     editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
-    m_active[id] = std::make_shared<TransferTask>(m_link, [link = m_link, id, token, video](std::stop_token stop) {
-        if (video)
-            VideoTransferRun(link, id, token, stop).run();
-        else
-            HttpTransferRun(link, id, token, stop).run();
-        link->post([id](DownloadManager &engine) { engine.finishTask(id); });
-    });
+    try {
+        m_active[id] = std::make_shared<TransferTask>(m_link, [link = m_link, id, token, video](std::stop_token stop) {
+            if (video)
+                VideoTransferRun(link, id, token, stop).run();
+            else
+                HttpTransferRun(link, id, token, stop).run();
+            link->post([id](DownloadManager &engine) { engine.finishTask(id); });
+        });
+    } catch (const std::system_error &error) {
+        // No thread for the transfer: the item fails instead of holding its slot forever.
+        m_active.remove(id);
+        m_tokens.remove(id);
+        editItem(id, ItemChange::Status, [&](DownloadItem &changed) {
+            changed.status = DownloadStatus::failed;
+            changed.message = QString::fromLocal8Bit(error.what());
+        });
+    }
 }
 
 void DownloadManager::finishTask(const QUuid &id)
@@ -463,16 +474,19 @@ void DownloadManager::finishTask(const QUuid &id)
     persist();
     pump();
 
+    // Callers may wait again from their callback, so the list is settled before any is called.
+    QList<std::function<void()>> satisfied;
     for (auto waiter = m_stopWaiters.begin(); waiter != m_stopWaiters.end();) {
         waiter->first.remove(task.get());
-        if (!waiter->first.isEmpty()) {
+        if (waiter->first.isEmpty()) {
+            satisfied.append(std::move(waiter->second));
+            waiter = m_stopWaiters.erase(waiter);
+        } else {
             ++waiter;
-            continue;
         }
-        const auto done = std::move(waiter->second);
-        waiter = m_stopWaiters.erase(waiter);
-        done();
     }
+    for (const auto &done : std::as_const(satisfied))
+        done();
 }
 
 void DownloadManager::tick()

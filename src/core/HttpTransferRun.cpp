@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <numeric>
 #include <thread>
 #include <tuple>
@@ -114,31 +115,42 @@ void HttpTransferRun::transferSegments(const Attempt &attempt)
     const std::stop_callback followRun(m_stop, [&group] { group.request_stop(); });
     std::mutex failureMutex;
     std::exception_ptr firstFailure;
+    const auto recordFailure = [&](std::exception_ptr failure) {
+        std::lock_guard lock(failureMutex);
+        if (!firstFailure)
+            firstFailure = std::move(failure);
+        group.request_stop();
+    };
     {
         std::vector<std::jthread> children;
         for (qsizetype i = 0; i < attempt.segments.size(); ++i) {
             const DownloadSegment segment = attempt.segments.at(i);
-            children.emplace_back([&, segment, file = attempt.partFiles.at(i)] {
-                const auto progress = [link = m_link, id = m_id, token = m_token,
-                                       progressToken = attempt.progressToken, index = segment.index](qint64 bytes) {
-                    link->post([=](DownloadManager &engine) {
-                        engine.applySegmentProgress(id, token, progressToken, index, bytes);
-                    });
-                };
-                try {
-                    DownloadTransport::transfer(attempt.remote, segment, file, attempt.offsets.value(segment.index),
-                                                progress, group.get_token());
-                } catch (...) {
-                    std::lock_guard lock(failureMutex);
-                    if (!firstFailure)
-                        firstFailure = std::current_exception();
-                    group.request_stop();
-                }
-            });
+            try {
+                children.emplace_back([&, segment, progress = progressReporter(attempt.progressToken, segment.index),
+                                       file = attempt.partFiles.at(i)] {
+                    try {
+                        DownloadTransport::transfer(attempt.remote, segment, file,
+                                                    attempt.offsets.value(segment.index), progress, group.get_token());
+                    } catch (...) {
+                        recordFailure(std::current_exception());
+                    }
+                });
+            } catch (const std::system_error &) {
+                // No thread for this segment: the attempt fails and the started ones stop.
+                recordFailure(std::current_exception());
+                break;
+            }
         }
     } // every segment has ended here, so no part file is still being written
     if (firstFailure)
         std::rethrow_exception(firstFailure);
+}
+
+std::function<void(qint64)> HttpTransferRun::progressReporter(const QUuid &progressToken, qint64 segment) const
+{
+    return [link = m_link, id = m_id, token = m_token, progressToken, segment](qint64 bytes) {
+        link->post([=](DownloadManager &engine) { engine.applySegmentProgress(id, token, progressToken, segment, bytes); });
+    };
 }
 
 DownloadItem HttpTransferRun::beginAssembly()

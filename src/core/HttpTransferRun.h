@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -41,6 +42,8 @@ private:
     void runAttempt();
     [[nodiscard]] Attempt setUp(const RemoteFile &remote);
     void transferSegments(const Attempt &attempt);
+    /// Hands a segment's byte count to the main thread, where it counts only while this attempt is current.
+    [[nodiscard]] std::function<void(qint64)> progressReporter(const QUuid &progressToken, qint64 segment) const;
     [[nodiscard]] DownloadItem beginAssembly();
     void complete(const QUrl &saved);
     /// Settles a failed attempt on the item; true when the run should try again.

@@ -92,6 +92,8 @@ RequestLifetime::Transfer::Transfer(const QUrl &url, const QList<QByteArray> &he
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A stop during a name lookup must not wait for the resolver thread to finish.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, receiveBufferBytes);
     // A proxy's answer to CONNECT is not the server's response.
     curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

@@ -7,10 +7,15 @@
 TransferTask::TransferTask(std::shared_ptr<EngineLink> link, Body body)
 {
     link->workerStarted();
-    std::thread([link, body = std::move(body), stop = m_stop.get_token()] {
-        body(stop);
+    try {
+        std::thread([link, body = std::move(body), stop = m_stop.get_token()] {
+            body(stop);
+            link->workerFinished();
+        }).detach();
+    } catch (...) {
         link->workerFinished();
-    }).detach();
+        throw;
+    }
 }
 
 void TransferTask::cancel()
