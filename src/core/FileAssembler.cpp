@@ -2,6 +2,7 @@
 
 #include "CancellationError.h"
 #include "DownloadError.h"
+#include "ExclusiveMove.h"
 #include "FileError.h"
 #include "Filename.h"
 #include "Quarantine.h"
@@ -12,7 +13,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -95,15 +95,8 @@ public:
     /// Moves the file to `target` unless anything, file or folder, exists there; false when it does.
     [[nodiscard]] bool moveTo(const QString &target)
     {
-        if (::renameat2(AT_FDCWD, m_nativePath.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
-                        RENAME_NOREPLACE)
-            == 0) {
-            m_moved = true;
-            return true;
-        }
-        if (errno == EEXIST)
-            return false;
-        throw FileError::fromErrno(target);
+        m_moved = ExclusiveMove::move(m_path, target);
+        return m_moved;
     }
 
 private:
