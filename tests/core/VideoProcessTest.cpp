@@ -298,17 +298,25 @@ TEST(VideoProcessTest, CancellationBeforeTheLaunchStartsNothing)
     EXPECT_FALSE(QFile::exists(programs.file(QStringLiteral("started"))));
 }
 
-TEST(VideoProcessTest, CancellationWhileRunningInterruptsTheProgram)
+TEST(VideoProcessTest, CancellationWhileRunningStopsTheProgramAndItsChildren)
 {
-    const Programs programs;
-    BackgroundRun background(programs.script(QStringLiteral("child"), "echo ready\nexec sleep 60"),
-                             QStringLiteral("ready"));
-    ASSERT_TRUE(background.waitForSignal());
-    background.cancel();
+    const QList<std::pair<const char *, QByteArray>> children = {
+        {"a plain program", "echo ready\nexec sleep 60"},
+        // The script's own child ignores the interrupt and holds the output pipes open; only the
+        // termination sent to the whole process group ends it, and with it the reading.
+        {"a program whose child ignores the interrupt", "(trap '' INT; echo ready; exec sleep 60) &\nwait"},
+    };
+    for (const auto &[description, body] : children) {
+        SCOPED_TRACE(description);
+        const Programs programs;
+        BackgroundRun background(programs.script(QStringLiteral("child"), body), QStringLiteral("ready"));
+        ASSERT_TRUE(background.waitForSignal());
+        background.cancel();
 
-    const Outcome outcome = background.finish();
-    EXPECT_TRUE(outcome.errorOf<CancellationError>());
-    EXPECT_LT(outcome.elapsed, patience);
+        const Outcome outcome = background.finish();
+        EXPECT_TRUE(outcome.errorOf<CancellationError>());
+        EXPECT_LT(outcome.elapsed, patience);
+    }
 }
 
 TEST(VideoProcessTest, ATimeOutFollowedByACancellationReportsTheTimeOut)
@@ -326,22 +334,6 @@ TEST(VideoProcessTest, ATimeOutFollowedByACancellationReportsTheTimeOut)
     const std::optional<VideoError> error = outcome.errorOf<VideoError>();
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, VideoError::timeout());
-}
-
-TEST(VideoProcessTest, StopsTheProgramsOwnChildrenToo)
-{
-    const Programs programs;
-    // The script's own child ignores the interrupt and holds the output pipes open; only the
-    // termination sent to the whole process group ends it, and with it the reading.
-    BackgroundRun background(
-        programs.script(QStringLiteral("child"), "(trap '' INT; echo ready; exec sleep 60) &\nwait"),
-        QStringLiteral("ready"));
-    ASSERT_TRUE(background.waitForSignal());
-    background.cancel();
-
-    const Outcome outcome = background.finish();
-    EXPECT_TRUE(outcome.errorOf<CancellationError>());
-    EXPECT_LT(outcome.elapsed, patience);
 }
 
 TEST(VideoProcessTest, AnEndlessLineStopsTheRunAndIsStillHandedOver)
