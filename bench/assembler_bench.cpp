@@ -5,7 +5,7 @@
 // when /var/tmp is a tmpfs) that is removed at the end. The page cache is left alone: the parts are
 // freshly written, so every method reads them from memory and the figures compare the writing side.
 
-#include "FileAssembler.h"
+#include "files/FileAssembler.h"
 
 #include <QCoreApplication>
 #include <QDir>

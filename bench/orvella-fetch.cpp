@@ -1,9 +1,9 @@
 // A headless driver of the engine for tests and benchmarks: fetches the given links into a
 // folder and reports each outcome. Not installed and not part of the application.
 
-#include "DescribedError.h"
-#include "DownloadManager.h"
-#include "VideoService.h"
+#include "errors/DescribedError.h"
+#include "engine/DownloadManager.h"
+#include "video/VideoService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

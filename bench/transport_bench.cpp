@@ -9,7 +9,7 @@
 // alternate which client goes first, after one uncounted warm-up round. Every download is
 // compared byte for byte with the body.
 
-#include "DownloadTransport.h"
+#include "http/DownloadTransport.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DownloadManager.h"
+#include "engine/DownloadManager.h"
 #include "TestServer.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DownloadItem.h"
-#include "DownloadSettings.h"
+#include "records/DownloadItem.h"
+#include "records/DownloadSettings.h"
 
 /// Download records with known contents for tests of their saved form.
 namespace SampleItems {

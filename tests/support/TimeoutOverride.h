@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransportTimeouts.h"
+#include "http/TransportTimeouts.h"
 
 /// Shortens the transport's time limits for one test and restores the defaults afterwards.
 class TimeoutOverride

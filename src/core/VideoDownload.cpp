@@ -1,8 +1,0 @@
-#include "VideoDownload.h"
-
-#include "VideoInfo.h"
-
-VideoDownload VideoDownload::from(const VideoInfo &info, const VideoQuality &quality, VideoOutput output)
-{
-    return {info.id, info.title, info.platform, info.thumbnail, info.duration, quality, output};
-}

@@ -1,0 +1,527 @@
+#include "engine/DownloadManager.h"
+
+#include "errors/DescribedError.h"
+#include "errors/DownloadError.h"
+#include "engine/EngineLink.h"
+#include "engine/HttpTransferRun.h"
+#include "errors/VideoError.h"
+#include "records/Filename.h"
+#include "engine/TransferTask.h"
+#include "engine/VideoTransferRun.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <numeric>
+#include <system_error>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto tickInterval = std::chrono::milliseconds(500);
+constexpr auto autosaveInterval = std::chrono::seconds(1);
+/// Byte progress reaches the views at most this often, however many connections report.
+constexpr auto progressNoticeInterval = std::chrono::milliseconds(100);
+
+QUrl folderUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(path.endsWith(u'/') ? path : path + u'/');
+}
+
+qint64 clamped(qint64 value, qint64 maximum)
+{
+    return std::min(value < 2 ? qint64(1) : value, maximum);
+}
+
+/// The name of a video's file: the chosen name or the title, with exactly one extension of
+/// the output, within the safe length.
+QString videoFilename(const VideoInfo &info, VideoOutput output, const std::optional<QString> &filename)
+{
+    const QString chosen = filename ? filename->trimmed() : QString();
+    QString base = Filename::safe(chosen.isEmpty() ? info.title : chosen);
+    const QString extension = u'.' + output.rawValue();
+    if (base.toLower().endsWith(extension))
+        base.chop(extension.size());
+    base = Filename::truncated(base, 200 - extension.toUtf8().size());
+    return Filename::safe(base + extension);
+}
+
+bool isWaitingOrActive(DownloadStatus status)
+{
+    return status == DownloadStatus::queued || status.isActive();
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
+    : QObject(parent)
+    , m_repository(root)
+    , m_link(std::make_shared<EngineLink>(this))
+{
+    const auto snapshot = m_repository.load();
+    m_settings = snapshot ? snapshot->settings
+                          : DownloadSettings::forDirectory(folderUrl(
+                              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    clampSettings();
+    if (snapshot)
+        m_items = snapshot->items;
+    for (DownloadItem &item : m_items) {
+        if (isWaitingOrActive(item.status)) {
+            item.status = DownloadStatus::paused;
+            item.message = u"Ready to resume after restarting the app."_s;
+        }
+    }
+    for (qsizetype row = 0; row < m_items.size(); ++row)
+        refreshProgress(m_items.at(row).id);
+
+    m_progressFlush.setSingleShot(true);
+    m_progressFlush.setInterval(progressNoticeInterval);
+    connect(&m_progressFlush, &QTimer::timeout, this, &DownloadManager::flushProgressChanges);
+    m_timer.setInterval(tickInterval);
+    connect(&m_timer, &QTimer::timeout, this, &DownloadManager::tick);
+    m_timer.start();
+}
+
+DownloadManager::~DownloadManager()
+{
+    m_link->detach();
+    for (const auto &task : std::as_const(m_active))
+        task->cancel();
+    m_link->waitForWorkers();
+}
+
+QUrl DownloadManager::defaultRoot()
+{
+    return folderUrl(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                     + u"/DownloadManager"_s);
+}
+
+void DownloadManager::setAlertMessage(const std::optional<QString> &message)
+{
+    if (m_alertMessage == message)
+        return;
+    m_alertMessage = message;
+    emit alertMessageChanged();
+}
+
+double DownloadManager::totalSpeed() const
+{
+    return std::accumulate(m_speeds.cbegin(), m_speeds.cend(), 0.0);
+}
+
+qint64 DownloadManager::activeCount() const
+{
+    return std::count_if(m_items.cbegin(), m_items.cend(),
+                         [](const DownloadItem &item) { return item.status.isActive(); });
+}
+
+QList<ConnectionProgress> DownloadManager::connectionProgress(const QUuid &id) const
+{
+    const auto row = index(id);
+    if (!row)
+        return {};
+    const DownloadItem &item = m_items.at(*row);
+    const bool completed = item.status == DownloadStatus::completed;
+    const QMap<qint64, qint64> held = m_progress.value(id);
+    QList<ConnectionProgress> connections;
+    for (const DownloadSegment &segment : item.segments) {
+        const auto total = segment.end ? segment.expectedBytes() : item.totalBytes;
+        const qint64 whole = total.value_or(item.downloadedBytes);
+        connections.append({segment.index, completed ? whole : held.value(segment.index), total});
+    }
+    return connections;
+}
+
+QUuid DownloadManager::add(const QString &url, const std::optional<QString> &filename,
+                           const std::optional<QUrl> &directory, bool start)
+{
+    const QUrl source(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = source.scheme().toLower();
+    if (!source.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || source.host().isEmpty())
+        throw DownloadError::invalidURL();
+
+    std::optional<QString> name = filename ? std::optional(filename->trimmed()) : std::nullopt;
+    if (name && name->isEmpty())
+        name.reset();
+    const DownloadItem item = DownloadItem::create(source, name, directory.value_or(m_settings.directory), start);
+    insertItem(item);
+    persist();
+    pump();
+    return item.id;
+}
+
+QUuid DownloadManager::addVideo(const VideoInfo &info, const VideoQuality &quality, VideoOutput output,
+                                const std::optional<QString> &filename, const std::optional<QUrl> &directory,
+                                bool start)
+{
+    std::ignore = VideoTools::discover();
+    DownloadItem item = DownloadItem::create(info.source, videoFilename(info, output, filename),
+                                             directory.value_or(m_settings.directory), start);
+    item.video = VideoDownload::from(info, quality, output);
+    insertItem(item);
+    persist();
+    pump();
+    return item.id;
+}
+
+void DownloadManager::pause(const QUuid &id)
+{
+    const auto row = index(id);
+    if (!row || !isWaitingOrActive(m_items.at(*row).status))
+        return;
+    editItem(id, ItemChange::Status, [](DownloadItem &item) {
+        item.status = DownloadStatus::paused;
+        if (item.video)
+            item.message = u"Partial media is saved. Resume to reconnect to the video site."_s;
+        else if (item.supportsRanges)
+            item.message.reset();
+        else
+            item.message = u"This server requires a fresh start when resumed."_s;
+    });
+    m_tokens.remove(id);
+    m_progressTokens.remove(id);
+    if (const auto task = m_active.value(id))
+        task->cancel();
+    setSpeed(id, std::nullopt);
+    persist();
+}
+
+void DownloadManager::resume(const QUuid &id)
+{
+    const auto row = index(id);
+    if (!row)
+        return;
+    const DownloadStatus status = m_items.at(*row).status;
+    if (status != DownloadStatus::paused && status != DownloadStatus::failed)
+        return;
+    editItem(id, ItemChange::Status, [](DownloadItem &item) {
+        item.status = DownloadStatus::queued;
+        item.message.reset();
+    });
+    persist();
+    pump();
+}
+
+void DownloadManager::pauseAll()
+{
+    const QList<DownloadItem> items = m_items;
+    for (const DownloadItem &item : items) {
+        if (isWaitingOrActive(item.status))
+            pause(item.id);
+    }
+}
+
+void DownloadManager::resumeAll()
+{
+    for (const DownloadItem &item : QList<DownloadItem>(m_items)) {
+        if (item.status != DownloadStatus::paused && item.status != DownloadStatus::failed)
+            continue;
+        editItem(item.id, ItemChange::Status, [](DownloadItem &changed) {
+            changed.status = DownloadStatus::queued;
+            changed.message.reset();
+        });
+    }
+    persist();
+    pump();
+}
+
+void DownloadManager::remove(const QUuid &id)
+{
+    m_tokens.remove(id);
+    m_progressTokens.remove(id);
+    m_progress.remove(id);
+    if (const auto task = m_active.value(id)) {
+        m_pendingRemoval.insert(id);
+        task->cancel();
+    } else {
+        try {
+            m_repository.removeParts(id);
+        } catch (const DescribedError &) {
+            // A part folder that cannot be deleted never keeps an item in the list.
+        }
+    }
+    while (const auto row = index(id))
+        removeItem(*row);
+    setSpeed(id, std::nullopt);
+    persist();
+}
+
+void DownloadManager::clearCompleted()
+{
+    const QList<DownloadItem> items = m_items;
+    for (const DownloadItem &item : items) {
+        if (item.status == DownloadStatus::completed)
+            remove(item.id);
+    }
+}
+
+void DownloadManager::updateSettings(const DownloadSettings &settings)
+{
+    m_settings = settings;
+    clampSettings();
+    emit settingsChanged();
+    persist();
+    pump();
+}
+
+void DownloadManager::shutdown()
+{
+    pauseAll();
+    persist();
+    m_timer.stop();
+}
+
+void DownloadManager::waitForStoppedTransfers(std::function<void()> done)
+{
+    QSet<const TransferTask *> running;
+    for (const auto &task : std::as_const(m_active))
+        running.insert(task.get());
+    if (running.isEmpty()) {
+        done();
+        return;
+    }
+    m_stopWaiters.append({running, std::move(done)});
+}
+
+std::optional<qsizetype> DownloadManager::index(const QUuid &id) const
+{
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
+                                    [&](const DownloadItem &item) { return item.id == id; });
+    if (found == m_items.cend())
+        return std::nullopt;
+    return found - m_items.cbegin();
+}
+
+bool DownloadManager::isCurrent(const QUuid &id, const QUuid &token) const
+{
+    const auto found = m_tokens.constFind(id);
+    return found != m_tokens.cend() && *found == token;
+}
+
+void DownloadManager::persist()
+{
+    try {
+        m_repository.save(m_settings, m_items);
+        m_dirty = false;
+        m_lastSave = Clock::now();
+    } catch (const DescribedError &error) {
+        setAlertMessage(u"Could not save download history. "_s + error.description());
+    }
+}
+
+void DownloadManager::refreshProgress(const QUuid &id)
+{
+    const auto row = index(id);
+    if (!row) {
+        m_progress.remove(id);
+        return;
+    }
+    const DownloadItem &item = m_items.at(*row);
+    if (item.video)
+        return;
+
+    const bool completed = item.status == DownloadStatus::completed;
+    QMap<qint64, qint64> held;
+    for (const DownloadSegment &segment : item.segments) {
+        if (completed) {
+            held[segment.index] = segment.end ? *segment.expectedBytes()
+                                              : item.totalBytes.value_or(item.downloadedBytes);
+            continue;
+        }
+        const qint64 size = DownloadRepository::size(m_repository.part(id, segment.index));
+        const auto limit = segment.end ? segment.expectedBytes() : item.totalBytes;
+        // A file longer than its segment holds bytes of another version: start it afresh.
+        held[segment.index] = !limit || size <= *limit ? size : 0;
+    }
+    m_progress[id] = held;
+    if (!completed) {
+        const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
+        editItem(id, ItemChange::Progress, [sum](DownloadItem &changed) { changed.downloadedBytes = sum; });
+    }
+}
+
+void DownloadManager::insertItem(const DownloadItem &item)
+{
+    emit itemAboutToBeInserted(0);
+    m_items.prepend(item);
+    emit itemInserted(0);
+    emit itemsChanged();
+}
+
+void DownloadManager::recordSavedFile(const QUuid &id, const QUrl &saved)
+{
+    const qint64 size = DownloadRepository::size(saved);
+    editItem(id, ItemChange::Status, [&](DownloadItem &item) {
+        item.savedPath = saved;
+        item.filename = QFileInfo(saved.toLocalFile()).fileName();
+        item.downloadedBytes = size;
+        item.totalBytes = size;
+        item.status = DownloadStatus::completed;
+        item.completedAt = QDateTime::currentDateTimeUtc();
+        item.message.reset();
+    });
+    try {
+        m_repository.removeParts(id);
+    } catch (const DescribedError &) {
+        // The file is saved; a part folder left behind harms nothing.
+    }
+}
+
+void DownloadManager::removeItem(qsizetype row)
+{
+    emit itemAboutToBeRemoved(int(row));
+    m_items.removeAt(row);
+    emit itemRemoved(int(row));
+    emit itemsChanged();
+}
+
+bool DownloadManager::editItem(const QUuid &id, ItemChanges changes,
+                               const std::function<void(DownloadItem &)> &edit)
+{
+    const auto row = index(id);
+    if (!row)
+        return false;
+    // The views hear of the change even when the edit stops half-way with an error.
+    const auto notify = qScopeGuard([&] {
+        if (changes == ItemChanges(ItemChange::Progress)) {
+            m_progressChanged.insert(id);
+            if (!m_progressFlush.isActive())
+                m_progressFlush.start();
+            return;
+        }
+        emit itemChanged(int(*row), changes);
+        emit itemsChanged();
+    });
+    edit(m_items[*row]);
+    return true;
+}
+
+void DownloadManager::setSpeed(const QUuid &id, std::optional<double> speed)
+{
+    if (speed ? m_speeds.value(id, -1) == *speed : !m_speeds.contains(id))
+        return;
+    if (speed)
+        m_speeds[id] = *speed;
+    else
+        m_speeds.remove(id);
+    emit speedsChanged();
+}
+
+void DownloadManager::clampSettings()
+{
+    m_settings.simultaneousDownloads = clamped(m_settings.simultaneousDownloads, 6);
+    m_settings.connectionsPerDownload = clamped(m_settings.connectionsPerDownload, 8);
+}
+
+void DownloadManager::pump()
+{
+    while (m_active.size() < m_settings.simultaneousDownloads) {
+        // New items go to the top, so the oldest queued one is the last in the list.
+        const auto oldest = std::find_if(m_items.rbegin(), m_items.rend(), [this](const DownloadItem &item) {
+            return item.status == DownloadStatus::queued && !m_active.contains(item.id);
+        });
+        if (oldest == m_items.rend())
+            return;
+        startTask(*oldest);
+    }
+}
+
+void DownloadManager::startTask(const DownloadItem &item)
+{
+    const QUuid id = item.id;
+    const QUuid token = QUuid::createUuid();
+    const bool video = item.video.has_value();
+    m_tokens[id] = token;
+    editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
+    try {
+        m_active[id] = std::make_shared<TransferTask>(m_link, [link = m_link, id, token, video](std::stop_token stop) {
+            if (video)
+                VideoTransferRun(link, id, token, stop).run();
+            else
+                HttpTransferRun(link, id, token, stop).run();
+            link->post([id](DownloadManager &engine) { engine.finishTask(id); });
+        });
+    } catch (const std::system_error &error) {
+        // No thread for the transfer: the item fails instead of holding its slot forever.
+        m_active.remove(id);
+        m_tokens.remove(id);
+        editItem(id, ItemChange::Status, [&](DownloadItem &changed) {
+            changed.status = DownloadStatus::failed;
+            changed.message = QString::fromLocal8Bit(error.what());
+        });
+    }
+}
+
+void DownloadManager::finishTask(const QUuid &id)
+{
+    const auto task = m_active.take(id);
+    m_tokens.remove(id);
+    m_progressTokens.remove(id);
+    refreshProgress(id);
+    m_samples.remove(id);
+    setSpeed(id, std::nullopt);
+    if (m_pendingRemoval.remove(id)) {
+        try {
+            m_repository.removeParts(id);
+        } catch (const DescribedError &) {
+            // The item is already gone; a folder left behind harms nothing.
+        }
+    }
+    persist();
+    pump();
+
+    // Callers may wait again from their callback, so the list is settled before any is called.
+    QList<std::function<void()>> satisfied;
+    for (auto waiter = m_stopWaiters.begin(); waiter != m_stopWaiters.end();) {
+        waiter->first.remove(task.get());
+        if (waiter->first.isEmpty()) {
+            satisfied.append(std::move(waiter->second));
+            waiter = m_stopWaiters.erase(waiter);
+        } else {
+            ++waiter;
+        }
+    }
+    for (const auto &done : std::as_const(satisfied))
+        done();
+}
+
+void DownloadManager::tick()
+{
+    const auto now = Clock::now();
+    for (const DownloadItem &item : std::as_const(m_items)) {
+        if (item.status != DownloadStatus::downloading || item.video)
+            continue;
+        if (const auto sample = m_samples.constFind(item.id); sample != m_samples.cend() && now > sample->time) {
+            const double seconds = std::chrono::duration<double>(now - sample->time).count();
+            setSpeed(item.id, double(std::max(item.downloadedBytes - sample->bytes, qint64(0))) / seconds);
+        }
+        m_samples[item.id] = {now, item.downloadedBytes};
+    }
+    if (m_dirty && (!m_lastSave || now - *m_lastSave >= autosaveInterval))
+        persist();
+}
+
+void DownloadManager::applySegmentProgress(const QUuid &id, const QUuid &token, const QUuid &progressToken,
+                                           qint64 segment, qint64 bytes)
+{
+    if (!isCurrent(id, token) || m_progressTokens.value(id) != progressToken || !index(id))
+        return;
+    QMap<qint64, qint64> &held = m_progress[id];
+    held[segment] = std::max(bytes, held.value(segment));
+    const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
+    editItem(id, ItemChange::Progress, [sum](DownloadItem &item) { item.downloadedBytes = sum; });
+    m_dirty = true;
+}
+
+void DownloadManager::flushProgressChanges()
+{
+    const QSet<QUuid> changed = std::exchange(m_progressChanged, {});
+    for (const QUuid &id : changed) {
+        if (const auto row = index(id))
+            emit itemChanged(int(*row), ItemChange::Progress);
+    }
+}

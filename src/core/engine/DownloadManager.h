@@ -1,0 +1,158 @@
+#pragma once
+
+#include "records/ConnectionProgress.h"
+#include "records/DownloadItem.h"
+#include "files/DownloadRepository.h"
+#include "records/DownloadSettings.h"
+#include "records/VideoInfo.h"
+#include "records/VideoOutput.h"
+#include "records/VideoQuality.h"
+#include "video/VideoService.h"
+
+#include <QFlags>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EngineLink;
+class HttpTransferRun;
+class TransferTask;
+
+/// The transfer engine: owns the download library on the main thread.
+///
+/// Views read the items, settings and speeds and call the operations; only the engine
+/// changes an item. Transfers run on worker threads and reach the engine's state only
+/// through main-thread steps, so no state here needs a lock.
+class DownloadManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// What an item change touched: status and texts, or only byte counts.
+    enum class ItemChange { Status = 0x1, Progress = 0x2 };
+    Q_DECLARE_FLAGS(ItemChanges, ItemChange)
+    Q_FLAG(ItemChanges)
+
+    /// Opens the library in the data folder `root`. Throws when the folder cannot be
+    /// created or its snapshot cannot be read; the snapshot file is left untouched.
+    explicit DownloadManager(const QUrl &root, QObject *parent = nullptr);
+    /// Cancels every transfer and waits for its worker to wind down.
+    ~DownloadManager() override;
+
+    /// The data folder used unless the environment names another.
+    [[nodiscard]] static QUrl defaultRoot();
+
+    [[nodiscard]] const QList<DownloadItem> &items() const { return m_items; }
+    [[nodiscard]] const DownloadSettings &settings() const { return m_settings; }
+    /// Bytes per second per item; an item without an entry has speed 0.
+    [[nodiscard]] const QHash<QUuid, double> &speeds() const { return m_speeds; }
+    [[nodiscard]] const std::optional<QString> &alertMessage() const { return m_alertMessage; }
+    void setAlertMessage(const std::optional<QString> &message);
+
+    [[nodiscard]] double totalSpeed() const;
+    /// Items that hold a transfer slot: connecting, downloading or assembling.
+    [[nodiscard]] qint64 activeCount() const;
+    [[nodiscard]] QList<ConnectionProgress> connectionProgress(const QUuid &id) const;
+
+    /// Adds a direct download at the top of the list. Throws DownloadError::invalidURL for
+    /// anything but a complete http or https link.
+    QUuid add(const QString &url, const std::optional<QString> &filename,
+              const std::optional<QUrl> &directory, bool start);
+    /// Adds a video download at the top of the list. Throws VideoError::missingTools when a
+    /// helper program is missing.
+    QUuid addVideo(const VideoInfo &info, const VideoQuality &quality, VideoOutput output,
+                   const std::optional<QString> &filename, const std::optional<QUrl> &directory, bool start);
+    void pause(const QUuid &id);
+    void resume(const QUuid &id);
+    void pauseAll();
+    void resumeAll();
+    /// Takes the item out of the list; a saved file in the target folder is never touched.
+    void remove(const QUuid &id);
+    void clearCompleted();
+    /// Stores the settings with the numbers clamped to 1–6 downloads and 1–8 connections.
+    void updateSettings(const DownloadSettings &settings);
+    /// Pauses everything and saves; the application calls it when it quits.
+    void shutdown();
+    /// Calls `done` on the main thread once every transfer running now has ended.
+    void waitForStoppedTransfers(std::function<void()> done);
+
+signals:
+    void itemAboutToBeInserted(int row);
+    void itemInserted(int row);
+    void itemAboutToBeRemoved(int row);
+    void itemRemoved(int row);
+    void itemChanged(int row, DownloadManager::ItemChanges changes);
+    /// Any change of the list that is more than byte progress: for counts and filters.
+    void itemsChanged();
+    void settingsChanged();
+    void speedsChanged();
+    void alertMessageChanged();
+
+private:
+    friend class HttpTransferRun;
+    friend class TransferRun;
+    friend class VideoTransferRun;
+
+    using Clock = std::chrono::steady_clock;
+    struct SpeedSample
+    {
+        Clock::time_point time;
+        qint64 bytes = 0;
+    };
+
+    [[nodiscard]] std::optional<qsizetype> index(const QUuid &id) const;
+    /// Whether `token` is still the run token of the item.
+    [[nodiscard]] bool isCurrent(const QUuid &id, const QUuid &token) const;
+    void persist();
+    void refreshProgress(const QUuid &id);
+    void insertItem(const DownloadItem &item);
+    /// Records the file a run saved, whatever became of the run meanwhile, and drops the parts.
+    void recordSavedFile(const QUuid &id, const QUrl &saved);
+    void removeItem(qsizetype row);
+    /// Applies `edit` to the item with `id`, if there is one, and tells the views.
+    bool editItem(const QUuid &id, ItemChanges changes, const std::function<void(DownloadItem &)> &edit);
+    void setSpeed(const QUuid &id, std::optional<double> speed);
+    void clampSettings();
+
+    void pump();
+    void tick();
+    void startTask(const DownloadItem &item);
+    void finishTask(const QUuid &id);
+    void applySegmentProgress(const QUuid &id, const QUuid &token, const QUuid &progressToken,
+                              qint64 segment, qint64 bytes);
+    void flushProgressChanges();
+
+    QList<DownloadItem> m_items;
+    DownloadSettings m_settings;
+    QHash<QUuid, double> m_speeds;
+    std::optional<QString> m_alertMessage;
+    DownloadRepository m_repository;
+    VideoService m_videoService;
+    QHash<QUuid, std::shared_ptr<TransferTask>> m_active;
+    QHash<QUuid, QUuid> m_tokens;
+    QHash<QUuid, QMap<qint64, qint64>> m_progress;
+    QHash<QUuid, QUuid> m_progressTokens;
+    QHash<QUuid, SpeedSample> m_samples;
+    QSet<QUuid> m_pendingRemoval;
+    QTimer m_timer;
+    bool m_dirty = false;
+    std::optional<Clock::time_point> m_lastSave;
+    /// Items whose byte progress changed since the views were last told.
+    QSet<QUuid> m_progressChanged;
+    QTimer m_progressFlush;
+    /// Callers of waitForStoppedTransfers and the tasks each still waits for.
+    QList<std::pair<QSet<const TransferTask *>, std::function<void()>>> m_stopWaiters;
+    std::shared_ptr<EngineLink> m_link;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DownloadManager::ItemChanges)

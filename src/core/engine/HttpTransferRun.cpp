@@ -1,0 +1,237 @@
+#include "engine/HttpTransferRun.h"
+
+#include "errors/DownloadError.h"
+#include "engine/DownloadManager.h"
+#include "http/DownloadTransport.h"
+#include "engine/EngineLink.h"
+#include "files/FileAssembler.h"
+#include "errors/TransportError.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <numeric>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int lastAttempt = 2;
+
+/// Where a segment's transfer starts: after the bytes its part file already holds.
+qint64 startingOffset(const DownloadSegment &segment, qint64 fileSize)
+{
+    // An open segment is always fetched whole; a file longer than its segment holds
+    // bytes that do not belong there, so that segment starts again.
+    if (!segment.end)
+        return 0;
+    return fileSize <= *segment.expectedBytes() ? fileSize : 0;
+}
+
+} // namespace
+
+HttpTransferRun::HttpTransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token,
+                                 std::stop_token stop)
+    : TransferRun(std::move(link), id, token, std::move(stop))
+{
+}
+
+void HttpTransferRun::run()
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            runAttempt();
+            return;
+        } catch (const NotCurrent &) {
+            return;
+        } catch (...) {
+            if (!retryAfter(std::current_exception(), attempt))
+                return;
+        }
+    }
+}
+
+void HttpTransferRun::runAttempt()
+{
+    const DownloadItem item = check();
+    const Attempt attempt = setUp(DownloadTransport::probe(item.source, m_stop));
+    transferSegments(attempt);
+    const DownloadItem ready = beginAssembly();
+    complete(FileAssembler::assemble(attempt.partFiles, ready.directory, ready.filename, attempt.remote.size,
+                                     ready.source, m_stop));
+}
+
+HttpTransferRun::Attempt HttpTransferRun::setUp(const RemoteFile &remote)
+{
+    return onMainThread([&](DownloadManager &engine) {
+        const DownloadItem item = currentItem(engine);
+        Attempt attempt{remote, item.segments, {}, {}, QUuid::createUuid()};
+        const bool fresh = !remote.canResume(item);
+        if (fresh) {
+            engine.m_repository.removeParts(m_id);
+            // Without a validator a resumed range could mix two versions of the file.
+            const qint64 connections = remote.validator() ? engine.m_settings.connectionsPerDownload : 1;
+            attempt.segments = DownloadSegment::plan(remote.size, remote.ranges, connections);
+            engine.editItem(m_id, DownloadManager::ItemChange::Progress, [&](DownloadItem &changed) {
+                changed.segments = attempt.segments;
+                changed.downloadedBytes = 0;
+            });
+        }
+        engine.m_repository.prepare(m_id);
+
+        for (const DownloadSegment &segment : std::as_const(attempt.segments)) {
+            const QUrl file = engine.m_repository.part(m_id, segment.index);
+            attempt.partFiles.append(file);
+            attempt.offsets[segment.index] = startingOffset(segment, DownloadRepository::size(file));
+        }
+        const qint64 held = std::accumulate(attempt.offsets.cbegin(), attempt.offsets.cend(), qint64(0));
+
+        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &changed) {
+            if (!changed.customFilename && remote.filename)
+                changed.filename = *remote.filename;
+            changed.totalBytes = remote.size;
+            changed.supportsRanges = remote.ranges;
+            changed.etag = remote.etag;
+            changed.lastModified = remote.lastModified;
+            changed.status = DownloadStatus::downloading;
+            changed.message.reset();
+            changed.downloadedBytes = held;
+        });
+        engine.m_progress[m_id] = attempt.offsets;
+        engine.m_progressTokens[m_id] = attempt.progressToken;
+        engine.m_samples[m_id] = {DownloadManager::Clock::now(), held};
+        engine.persist();
+        return attempt;
+    });
+}
+
+void HttpTransferRun::transferSegments(const Attempt &attempt)
+{
+    // One stop for the whole group: the first failure, or the run's own stop, ends every segment.
+    std::stop_source group;
+    const std::stop_callback followRun(m_stop, [&group] { group.request_stop(); });
+    std::mutex failureMutex;
+    std::exception_ptr firstFailure;
+    const auto recordFailure = [&](std::exception_ptr failure) {
+        std::lock_guard lock(failureMutex);
+        if (!firstFailure)
+            firstFailure = std::move(failure);
+        group.request_stop();
+    };
+    {
+        std::vector<std::jthread> children;
+        for (qsizetype i = 0; i < attempt.segments.size(); ++i) {
+            const DownloadSegment segment = attempt.segments.at(i);
+            try {
+                children.emplace_back([&, segment, progress = progressReporter(attempt.progressToken, segment.index),
+                                       file = attempt.partFiles.at(i)] {
+                    try {
+                        DownloadTransport::transfer(attempt.remote, segment, file,
+                                                    attempt.offsets.value(segment.index), progress, group.get_token());
+                    } catch (...) {
+                        recordFailure(std::current_exception());
+                    }
+                });
+            } catch (const std::system_error &) {
+                // No thread for this segment: the attempt fails and the started ones stop.
+                recordFailure(std::current_exception());
+                break;
+            }
+        }
+    } // every segment has ended here, so no part file is still being written
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+}
+
+std::function<void(qint64)> HttpTransferRun::progressReporter(const QUuid &progressToken, qint64 segment) const
+{
+    return [link = m_link, id = m_id, token = m_token, progressToken, segment](qint64 bytes) {
+        link->post([=](DownloadManager &engine) { engine.applySegmentProgress(id, token, progressToken, segment, bytes); });
+    };
+}
+
+DownloadItem HttpTransferRun::beginAssembly()
+{
+    return onMainThread([this](DownloadManager &engine) {
+        std::ignore = currentItem(engine);
+        // Reports of this attempt still on their way are dropped from here on.
+        engine.m_progressTokens.remove(m_id);
+        engine.refreshProgress(m_id);
+        engine.editItem(m_id, DownloadManager::ItemChange::Status,
+                        [](DownloadItem &changed) { changed.status = DownloadStatus::assembling; });
+        engine.setSpeed(m_id, std::nullopt);
+        return currentItem(engine);
+    });
+}
+
+void HttpTransferRun::complete(const QUrl &saved)
+{
+    // A saved file is always recorded, even when the item was paused meanwhile.
+    m_link->invoke([&](DownloadManager &engine) { engine.recordSavedFile(m_id, saved); });
+}
+
+bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
+{
+    bool retry = false;
+    const bool ran = m_link->invoke([&](DownloadManager &engine) {
+        engine.m_progressTokens.remove(m_id);
+        if (m_stop.stop_requested() || !ownsItem(engine))
+            return;
+        retry = attempt != lastAttempt && retryable(error);
+        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
+            if (retry) {
+                item.status = DownloadStatus::connecting;
+                item.message = u"Connection interrupted. Retrying (%1/2)\u2026"_s.arg(attempt + 1);
+            } else {
+                item.status = DownloadStatus::failed;
+                item.message = DescribedError::describe(error);
+            }
+        });
+        if (retry)
+            engine.setSpeed(m_id, std::nullopt);
+    });
+    return ran && retry && waitBeforeRetry(attempt + 1);
+}
+
+bool HttpTransferRun::waitBeforeRetry(int seconds)
+{
+    std::mutex mutex;
+    std::condition_variable_any wakeUp;
+    std::unique_lock lock(mutex);
+    wakeUp.wait_for(lock, m_stop, std::chrono::seconds(seconds), [] { return false; });
+    return !m_stop.stop_requested();
+}
+
+bool HttpTransferRun::retryable(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadError &failure) {
+        switch (failure.kind()) {
+        case DownloadError::Kind::http:
+            return failure.statusCode() == 408 || failure.statusCode() >= 500;
+        case DownloadError::Kind::changedResource:
+        case DownloadError::Kind::truncated:
+            return true;
+        default:
+            return false;
+        }
+    } catch (const TransportError &failure) {
+        using Code = TransportError::Code;
+        switch (failure.code()) {
+        case Code::timedOut:
+        case Code::networkConnectionLost:
+        case Code::notConnectedToInternet:
+        case Code::cannotConnectToHost:
+        case Code::dnsLookupFailed:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}

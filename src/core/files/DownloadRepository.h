@@ -1,0 +1,58 @@
+#pragma once
+
+#include "records/DownloadItem.h"
+#include "records/DownloadSettings.h"
+
+#include <QList>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+/// The store under the data folder: the snapshot "state.json" and one part folder per
+/// download under "Parts/". It keeps no state besides its root: every call goes to disk.
+class DownloadRepository
+{
+public:
+    /// The saved document.
+    struct Snapshot
+    {
+        /// The document's format version; 1 is the only one there is.
+        qint64 version = 1;
+        DownloadSettings settings;
+        /// Every download, newest first.
+        QList<DownloadItem> items;
+
+        friend bool operator==(const Snapshot &, const Snapshot &) = default;
+    };
+
+    /// Creates the data folder (a file URL) with its parents; throws FileError when it cannot.
+    explicit DownloadRepository(const QUrl &root);
+
+    [[nodiscard]] const QUrl &root() const noexcept { return m_root; }
+    [[nodiscard]] QUrl stateURL() const;
+
+    /// None before the first save. Throws FileError when the file cannot be read, DecodingError
+    /// when it does not decode and CorruptDataError for a version other than 1. Never
+    /// changes the file.
+    [[nodiscard]] std::optional<Snapshot> load() const;
+
+    /// Replaces "state.json" atomically: on any failure the previous file stays whole.
+    /// Throws EncodingError or FileError.
+    void save(const DownloadSettings &settings, const QList<DownloadItem> &items) const;
+
+    /// The item's part folder, "Parts/<UUID>/" (nothing is created).
+    [[nodiscard]] QUrl folder(const QUuid &id) const;
+    /// The part file of segment `index`, "<index>.part" in the item's part folder (nothing is created).
+    [[nodiscard]] QUrl part(const QUuid &id, qint64 index) const;
+    /// Makes sure the item's part folder exists; throws FileError.
+    void prepare(const QUuid &id) const;
+    /// Deletes the item's part folder with everything in it, if there is one; throws FileError.
+    void removeParts(const QUuid &id) const;
+
+    /// The file's size in bytes; 0 when it is missing or unreadable.
+    [[nodiscard]] static qint64 size(const QUrl &file);
+
+private:
+    QUrl m_root;
+};

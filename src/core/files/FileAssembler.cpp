@@ -1,0 +1,199 @@
+#include "files/FileAssembler.h"
+
+#include "errors/CancellationError.h"
+#include "errors/DownloadError.h"
+#include "files/ExclusiveMove.h"
+#include "errors/FileError.h"
+#include "records/Filename.h"
+#include "files/Quarantine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QUuid>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Half the 1 MiB that the copy may hold at a time: writes of a whole mebibyte into the page cache were
+// up to three times slower on the machine measured (bench/README.md), smaller ones were not.
+constexpr qsizetype chunkSize = 512 * 1024;
+constexpr int nameAttempts = 10'000;
+
+void throwIfStopped(const std::stop_token &stop)
+{
+    if (stop.stop_requested())
+        throw CancellationError();
+}
+
+/// "." + a new random UUID + ".download": hidden, and unique per assembly.
+QString temporaryName()
+{
+    return QStringLiteral(".%1.download").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+/// The hidden file that the parts are joined into: deleted when this object goes, unless it was moved.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const QDir &folder)
+        : m_path(folder.filePath(temporaryName()))
+        , m_nativePath(QFile::encodeName(m_path))
+        , m_descriptor(::open(m_nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666))
+    {
+        if (m_descriptor < 0)
+            throw DownloadError::disk(QStringLiteral("Cannot write to the selected folder."));
+    }
+
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    ~TemporaryFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        if (!m_moved)
+            ::unlink(m_nativePath.constData());
+    }
+
+    [[nodiscard]] int descriptor() const { return m_descriptor; }
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+    /// Writes all of `data`, however many calls the system needs for it.
+    void append(const char *data, qsizetype size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_descriptor, data, size_t(size));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                throw FileError::fromErrno(m_path);
+            data += written;
+            size -= written;
+        }
+    }
+
+    /// Flushes the file to permanent storage, then closes it.
+    void commit()
+    {
+        if (::fsync(m_descriptor) != 0)
+            throw FileError::fromErrno(m_path);
+        // Linux releases the descriptor even when close reports an error, so it must not be closed again.
+        const int result = ::close(std::exchange(m_descriptor, -1));
+        if (result != 0)
+            throw FileError::fromErrno(m_path);
+    }
+
+    /// Moves the file to `target` unless anything, file or folder, exists there; false when it does.
+    [[nodiscard]] bool moveTo(const QString &target)
+    {
+        m_moved = ExclusiveMove::move(m_path, target);
+        return m_moved;
+    }
+
+private:
+    QString m_path;
+    QByteArray m_nativePath;
+    int m_descriptor;
+    bool m_moved = false;
+};
+
+QDir createFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+    if (error)
+        throw FileError(error.value(), path);
+    return QDir(path);
+}
+
+/// Reads up to one chunk; 0 at the end of the file.
+qsizetype readChunk(int descriptor, char *buffer, const QString &path)
+{
+    for (;;) {
+        const ssize_t length = ::read(descriptor, buffer, chunkSize);
+        if (length >= 0)
+            return length;
+        if (errno != EINTR)
+            throw FileError::fromErrno(path);
+    }
+}
+
+/// Appends the part at `path` to `target`; returns its length.
+qint64 appendPart(const QString &path, TemporaryFile &target, char *buffer, const std::stop_token &stop)
+{
+    const int part = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (part < 0)
+        throw FileError::fromErrno(path);
+    const auto closePart = qScopeGuard([part] { ::close(part); });
+    qint64 copied = 0;
+    while (const qsizetype length = readChunk(part, buffer, path)) {
+        // A chunk read after the stop is dropped rather than written.
+        throwIfStopped(stop);
+        target.append(buffer, length);
+        copied += length;
+    }
+    return copied;
+}
+
+qint64 appendParts(const QList<QUrl> &parts, TemporaryFile &target, const std::stop_token &stop)
+{
+    // One buffer for the whole call: the joined file is never held in memory.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize);
+    qint64 total = 0;
+    for (const QUrl &part : parts) {
+        throwIfStopped(stop);
+        total += appendPart(part.toLocalFile(), target, buffer.get(), stop);
+    }
+    return total;
+}
+
+/// `name` for attempt 0, else "base (n).ext", where ext follows the name's last dot.
+QString candidateName(const QString &name, int attempt)
+{
+    if (attempt == 0)
+        return name;
+    const QString number = QStringLiteral(" (%1)").arg(attempt);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return name + number;
+    const QString extension = name.mid(dot + 1);
+    const QString base = name.left(dot);
+    return extension.isEmpty() ? base + number : base + number + u'.' + extension;
+}
+
+/// Gives the file the first free candidate name; the name is decided at the moment of the move.
+QString moveToFreeName(TemporaryFile &file, const QDir &folder, const QString &name, const std::stop_token &stop)
+{
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        throwIfStopped(stop);
+        const QString target = folder.filePath(candidateName(name, attempt));
+        if (file.moveTo(target))
+            return target;
+    }
+    throw DownloadError::disk(QStringLiteral("Too many files already have this name."));
+}
+
+} // namespace
+
+QUrl FileAssembler::assemble(const QList<QUrl> &parts, const QUrl &destination, const QString &filename,
+                             std::optional<qint64> expectedSize, const QUrl &source, std::stop_token stop)
+{
+    const QDir folder = createFolder(destination.toLocalFile());
+    TemporaryFile file(folder);
+    const qint64 total = appendParts(parts, file, stop);
+    if (expectedSize && total != *expectedSize)
+        throw DownloadError::truncated();
+    // Marked through the open descriptor before the flush, so the marks reach the disk with the data.
+    Quarantine::mark(file.descriptor(), file.path(), source);
+    file.commit();
+    return QUrl::fromLocalFile(moveToFreeName(file, folder, Filename::safe(filename), stop));
+}

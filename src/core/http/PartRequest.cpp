@@ -1,0 +1,217 @@
+#include "http/PartRequest.h"
+
+#include "errors/CancellationError.h"
+#include "http/ContentRange.h"
+#include "errors/DownloadError.h"
+#include "errors/FileError.h"
+#include "http/HttpResponse.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::chrono::milliseconds progressInterval{150};
+
+QByteArray headerLine(const char *name, const QString &value)
+{
+    return QByteArray(name) + ": " + value.toUtf8();
+}
+
+} // namespace
+
+PartRequest::PartRequest(const RemoteFile &remote, const DownloadSegment &segment, const QUrl &file, qint64 offset,
+                         std::function<void(qint64)> progress)
+    : m_remote(remote)
+    , m_segment(segment)
+    , m_file(file)
+    , m_offset(offset)
+    , m_progress(std::move(progress))
+{
+}
+
+PartRequest::~PartRequest()
+{
+    closeHandle();
+}
+
+void PartRequest::run(std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw CancellationError();
+    openPartFile();
+    try {
+        begin(m_remote.url, requestHeaders(), std::move(stop));
+    } catch (...) {
+        closeHandle();
+        throw;
+    }
+    closeHandle();
+}
+
+bool PartRequest::didReceiveResponse(const HttpResponse &response)
+{
+    try {
+        checkResponse(response);
+        return true;
+    } catch (const DownloadError &) {
+        m_validationError = std::current_exception();
+        return false;
+    }
+}
+
+bool PartRequest::didReceiveData(QByteArrayView chunk)
+{
+    if (m_validationError)
+        return false;
+    const std::optional<qint64> most = limit();
+    // Not even the part that would fit is kept: the server is not sending what was asked.
+    if (most && m_offset + m_received + chunk.size() > *most) {
+        m_validationError = std::make_exception_ptr(DownloadError::invalidRange());
+        return false;
+    }
+    try {
+        writeChunk(chunk);
+    } catch (const FileError &) {
+        m_validationError = std::current_exception();
+        return false;
+    }
+    m_received += chunk.size();
+    reportThrottledProgress();
+    return true;
+}
+
+void PartRequest::didComplete(std::exception_ptr transportError)
+{
+    m_progress(m_offset + m_received);
+    if (m_handle >= 0 && ::fsync(m_handle) != 0)
+        complete(std::make_exception_ptr(FileError::fromErrno(path())));
+    else if (m_validationError)
+        complete(m_validationError);
+    else if (transportError)
+        complete(transportError);
+    else
+        complete(byteCountResult());
+}
+
+bool PartRequest::isBounded() const
+{
+    return m_segment.end.has_value();
+}
+
+std::optional<qint64> PartRequest::limit() const
+{
+    return isBounded() ? m_segment.expectedBytes() : m_remote.size;
+}
+
+QList<QByteArray> PartRequest::requestHeaders() const
+{
+    QList<QByteArray> headers{"Accept-Encoding: identity"};
+    if (isBounded()) {
+        headers.append("Range: bytes=" + QByteArray::number(m_segment.start + m_offset) + '-'
+                       + QByteArray::number(*m_segment.end));
+        if (const std::optional<QString> validator = m_remote.validator())
+            headers.append(headerLine("If-Range", *validator));
+    } else if (m_remote.etag && RemoteFile::isStrongETag(*m_remote.etag)) {
+        headers.append(headerLine("If-Match", *m_remote.etag));
+    }
+    return headers;
+}
+
+QString PartRequest::path() const
+{
+    return m_file.toLocalFile();
+}
+
+void PartRequest::checkResponse(const HttpResponse &response) const
+{
+    checkStatus(response);
+    if (response.isEncoded())
+        throw DownloadError::encodedResponse();
+    // A weak ETag is still compared: any other text means another version.
+    const std::optional<QString> etag = response.header(u"ETag");
+    if (m_remote.etag && etag && *etag != *m_remote.etag)
+        throw DownloadError::changedResource();
+}
+
+void PartRequest::checkStatus(const HttpResponse &response) const
+{
+    const qint64 status = response.statusCode;
+    if (!isBounded()) {
+        if (status != 200)
+            throw DownloadError::http(status);
+    } else if (status == 206) {
+        checkContentRange(response);
+    } else if (status == 200 || status == 412) {
+        // The server ignored If-Range or refused it: the file is not the one being continued.
+        throw DownloadError::changedResource();
+    } else {
+        throw DownloadError::http(status);
+    }
+}
+
+void PartRequest::checkContentRange(const HttpResponse &response) const
+{
+    const std::optional<ContentRange> range = ContentRange::parse(response.header(u"Content-Range"));
+    const bool asked = range && range->start == m_segment.start + m_offset && range->end == *m_segment.end;
+    if (!asked || !m_remote.size || range->total != *m_remote.size)
+        throw DownloadError::invalidRange();
+}
+
+std::exception_ptr PartRequest::byteCountResult() const
+{
+    const std::optional<qint64> expected = limit();
+    if (!expected || m_offset + m_received == *expected)
+        return nullptr;
+    return std::make_exception_ptr(DownloadError::truncated());
+}
+
+void PartRequest::openPartFile()
+{
+    const QByteArray name = QFile::encodeName(path());
+    if (::access(name.constData(), F_OK) != 0) {
+        const int created = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (created < 0)
+            throw DownloadError::disk(QStringLiteral("Cannot create a partial download."));
+        ::close(created);
+    }
+    m_handle = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (m_handle < 0)
+        throw FileError::fromErrno(path());
+    // Bytes past the offset were written by an earlier attempt but never counted.
+    if (::ftruncate(m_handle, m_offset) != 0 || ::lseek(m_handle, 0, SEEK_END) < 0) {
+        const FileError error = FileError::fromErrno(path());
+        closeHandle();
+        throw error;
+    }
+}
+
+void PartRequest::writeChunk(QByteArrayView chunk)
+{
+    while (!chunk.isEmpty()) {
+        const ssize_t written = ::write(m_handle, chunk.data(), size_t(chunk.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            throw FileError::fromErrno(path());
+        chunk = chunk.sliced(written);
+    }
+}
+
+void PartRequest::reportThrottledProgress()
+{
+    if (m_lastReported && std::chrono::steady_clock::now() - *m_lastReported <= progressInterval)
+        return;
+    m_lastReported = std::chrono::steady_clock::now();
+    m_progress(m_offset + m_received);
+}
+
+void PartRequest::closeHandle()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+}

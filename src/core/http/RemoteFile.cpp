@@ -1,0 +1,84 @@
+#include "http/RemoteFile.h"
+
+#include "http/ContentRange.h"
+#include "errors/DownloadError.h"
+#include "records/DownloadItem.h"
+#include "records/Filename.h"
+#include "http/HttpResponse.h"
+
+namespace {
+
+/// What a server sends for a one-byte range request on an empty file.
+bool isEmptyFile(const HttpResponse &response)
+{
+    return response.statusCode == 416 && response.header(u"Content-Range") == QStringLiteral("bytes */0");
+}
+
+void checkEncoding(const HttpResponse &response)
+{
+    if (response.isEncoded())
+        throw DownloadError::encodedResponse();
+}
+
+/// The whole size of a partial answer, which must start at byte 0 and hold one byte.
+qint64 partialSize(const HttpResponse &response)
+{
+    const std::optional<ContentRange> range = ContentRange::parse(response.header(u"Content-Range"));
+    if (!range || range->start != 0 || range->end != 0)
+        throw DownloadError::invalidRange();
+    return range->total;
+}
+
+} // namespace
+
+RemoteFile RemoteFile::fromResponse(const HttpResponse &response)
+{
+    const bool emptyFile = isEmptyFile(response);
+    if (response.statusCode != 200 && response.statusCode != 206 && !emptyFile)
+        throw DownloadError::http(response.statusCode);
+    if (!response.url.isValid())
+        throw DownloadError::invalidURL();
+    checkEncoding(response);
+
+    RemoteFile remote;
+    if (emptyFile) {
+        remote.size = 0;
+    } else if (response.statusCode == 206) {
+        remote.size = partialSize(response);
+        remote.ranges = true;
+    } else if (response.expectedContentLength >= 0) {
+        // A full answer says nothing reliable about ranges, whatever Accept-Ranges claims.
+        remote.size = response.expectedContentLength;
+    }
+    remote.etag = response.header(u"ETag");
+    remote.lastModified = response.header(u"Last-Modified");
+    remote.filename = Filename::fromDisposition(response.header(u"Content-Disposition"));
+    remote.url = response.url;
+    return remote;
+}
+
+bool RemoteFile::isStrongETag(const QString &etag)
+{
+    return !etag.toLower().startsWith(u"w/");
+}
+
+std::optional<QString> RemoteFile::validator() const
+{
+    if (etag && isStrongETag(*etag))
+        return etag;
+    return lastModified;
+}
+
+bool RemoteFile::canResume(const DownloadItem &item) const
+{
+    return ranges && item.supportsRanges && item.totalBytes == size && !item.segments.isEmpty()
+        && isSameVersion(item);
+}
+
+bool RemoteFile::isSameVersion(const DownloadItem &item) const
+{
+    // A strong ETag identifies the version by itself, so the date is not compared then.
+    if (item.etag && isStrongETag(*item.etag))
+        return etag == item.etag;
+    return lastModified && lastModified == item.lastModified && etag == item.etag;
+}

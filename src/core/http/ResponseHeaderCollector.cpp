@@ -1,0 +1,88 @@
+#include "http/ResponseHeaderCollector.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+/// Header bytes are meant to be ASCII; UTF-8 is read as such and anything else as Latin-1,
+/// which keeps every byte.
+QString decodeHeaderText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QByteArrayView withoutLineEnd(QByteArrayView line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool isFolded(QByteArrayView line)
+{
+    return line.startsWith(' ') || line.startsWith('\t');
+}
+
+/// The announced body length, -1 when unknown: a chunked or otherwise encoded transfer, or
+/// no usable Content-Length.
+qint64 expectedLength(const HttpResponse &response)
+{
+    if (response.header(u"Transfer-Encoding"))
+        return -1;
+    const std::optional<QString> length = response.header(u"Content-Length");
+    if (!length || length->isEmpty() || !std::all_of(length->cbegin(), length->cend(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        }))
+        return -1;
+    bool valid = false;
+    const qint64 value = length->toLongLong(&valid);
+    return valid ? value : -1;
+}
+
+} // namespace
+
+bool ResponseHeaderCollector::addLine(QByteArrayView line)
+{
+    line = withoutLineEnd(line);
+    if (line.isEmpty())
+        return true;
+    if (line.startsWith("HTTP/"))
+        m_fields.clear();
+    else
+        addField(line);
+    return false;
+}
+
+bool ResponseHeaderCollector::isFinal(qint64 statusCode) const
+{
+    if (statusCode >= 100 && statusCode < 200)
+        return false;
+    const bool redirect = statusCode >= 300 && statusCode < 400;
+    const HttpResponse headers{statusCode, m_fields, {}, -1};
+    return !(redirect && !headers.header(u"Location").value_or(QString()).isEmpty());
+}
+
+HttpResponse ResponseHeaderCollector::response(qint64 statusCode, const QUrl &url) const
+{
+    HttpResponse response{statusCode, m_fields, url, -1};
+    response.expectedContentLength = expectedLength(response);
+    return response;
+}
+
+void ResponseHeaderCollector::addField(QByteArrayView line)
+{
+    if (isFolded(line)) {
+        if (!m_fields.isEmpty())
+            m_fields.last().value += u' ' + decodeHeaderText(line.trimmed());
+        return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return;
+    m_fields.append({decodeHeaderText(line.first(colon).trimmed()),
+                     decodeHeaderText(line.sliced(colon + 1).trimmed())});
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "errors/DecodingError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+/// A strict reader of saved JSON: every value must have the expected kind, and every
+/// failure is a DecodingError naming the member's path, such as items[2].status.
+class JsonReader
+{
+public:
+    JsonReader(const QJsonValue &value, const QString &path);
+
+    /// The top of a whole document; text that is not JSON fails.
+    [[nodiscard]] static JsonReader parse(const QByteArray &json);
+
+    [[nodiscard]] const QString &path() const noexcept { return m_path; }
+
+    /// A member of this object that must be present and not null.
+    [[nodiscard]] JsonReader member(QStringView key) const;
+
+    /// A member of this object read with `read`; absent or null gives none.
+    template <typename Read>
+    [[nodiscard]] auto optionalMember(QStringView key, Read read) const
+        -> std::optional<std::invoke_result_t<Read, const JsonReader &>>
+    {
+        const QJsonValue value = object().value(key);
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        return std::invoke(read, JsonReader(value, memberPath(key)));
+    }
+
+    /// Each element of this array read with `read`, in order.
+    template <typename Read>
+    [[nodiscard]] auto elements(Read read) const -> QList<std::invoke_result_t<Read, const JsonReader &>>
+    {
+        const QJsonArray array = this->array();
+        QList<std::invoke_result_t<Read, const JsonReader &>> result;
+        result.reserve(array.size());
+        for (qsizetype index = 0; index < array.size(); ++index)
+            result.append(std::invoke(read, JsonReader(array.at(index), elementPath(index))));
+        return result;
+    }
+
+    /// A case of `Enum` named by its exact raw value.
+    template <typename Enum>
+    [[nodiscard]] Enum rawValue() const
+    {
+        const QString text = string();
+        if (const std::optional<Enum> value = Enum::fromRawValue(text))
+            return *value;
+        fail(QStringLiteral("has the unknown value \"%1\"").arg(text));
+    }
+
+    /// A whole number that fits 64 bits; a fraction or a number out of range fails.
+    [[nodiscard]] qint64 integer() const;
+    [[nodiscard]] double number() const;
+    [[nodiscard]] bool boolean() const;
+    [[nodiscard]] QString string() const;
+    /// The 36-character hyphenated form.
+    [[nodiscard]] QUuid uuid() const;
+    /// Any URL that parses strictly.
+    [[nodiscard]] QUrl url() const;
+    /// Seconds since 2001-01-01 00:00:00 UTC.
+    [[nodiscard]] QDateTime date() const;
+
+    [[noreturn]] void fail(const QString &problem) const;
+
+private:
+    [[nodiscard]] QJsonObject object() const;
+    [[nodiscard]] QJsonArray array() const;
+    [[nodiscard]] QString memberPath(QStringView key) const;
+    [[nodiscard]] QString elementPath(qsizetype index) const;
+
+    QJsonValue m_value;
+    QString m_path;
+};

@@ -1,0 +1,366 @@
+#include "EngineHarness.h"
+
+#include "errors/CorruptDataError.h"
+#include "errors/DecodingError.h"
+#include "errors/DownloadError.h"
+#include "files/DownloadRepository.h"
+#include "Thrown.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+QUrl folder(const QString &path)
+{
+    return QUrl::fromLocalFile(path + u'/');
+}
+
+DownloadItem httpItem(DownloadStatus status, QList<DownloadSegment> segments = {},
+                      std::optional<qint64> total = std::nullopt)
+{
+    DownloadItem item = DownloadItem::create(QUrl(u"https://files.example/a.bin"_s), std::nullopt,
+                                             folder(u"/tmp"_s), true);
+    item.status = status;
+    item.segments = std::move(segments);
+    item.totalBytes = total;
+    item.message = u"kept"_s;
+    return item;
+}
+
+void writeFile(const QString &path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+class DownloadManagerTest : public testing::Test
+{
+protected:
+    /// Saves a library as a previous run left it.
+    void saveLibrary(const DownloadSettings &settings, const QList<DownloadItem> &items)
+    {
+        DownloadRepository(folder(harness.dataPath())).save(settings, items);
+    }
+
+    QString partFile(const QUuid &id, qint64 index)
+    {
+        return harness.partFolder(id) + u'/' + QString::number(index) + u".part"_s;
+    }
+
+    QByteArray savedState() { return EngineHarness::fileContents(harness.dataPath() + u"/state.json"_s); }
+
+    EngineHarness harness;
+};
+
+TEST_F(DownloadManagerTest, FirstStartHasAnEmptyLibraryAndDefaultSettings)
+{
+    DownloadManager engine(folder(harness.dataPath()));
+    EXPECT_TRUE(engine.items().isEmpty());
+    EXPECT_EQ(engine.settings().directory.toLocalFile(),
+              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + u'/');
+    EXPECT_EQ(engine.settings().simultaneousDownloads, 2);
+    EXPECT_EQ(engine.settings().connectionsPerDownload, 4);
+    EXPECT_FALSE(QFileInfo::exists(harness.dataPath() + u"/state.json"_s));
+    EXPECT_EQ(engine.totalSpeed(), 0);
+}
+
+TEST_F(DownloadManagerTest, ClampsStoredAndUpdatedSettings)
+{
+    struct Case
+    {
+        qint64 simultaneous, connections, expectedSimultaneous, expectedConnections;
+    };
+    for (const Case &testCase : QList<Case>{{0, 12, 1, 8}, {-3, 1, 1, 1}, {7, 2, 6, 2}, {9, 0, 6, 1}}) {
+        SCOPED_TRACE(testCase.simultaneous);
+        saveLibrary({folder(harness.targetPath()), testCase.simultaneous, testCase.connections}, {});
+        DownloadManager &engine = harness.open();
+        EXPECT_EQ(engine.settings().simultaneousDownloads, testCase.expectedSimultaneous);
+        EXPECT_EQ(engine.settings().connectionsPerDownload, testCase.expectedConnections);
+
+        engine.updateSettings({folder(harness.targetPath()), testCase.simultaneous, testCase.connections});
+        EXPECT_EQ(engine.settings().simultaneousDownloads, testCase.expectedSimultaneous);
+        EXPECT_EQ(engine.settings().connectionsPerDownload, testCase.expectedConnections);
+        harness.close();
+    }
+}
+
+TEST_F(DownloadManagerTest, RestorePausesUnfinishedItemsAndRebuildsProgressFromPartFiles)
+{
+    QList<DownloadItem> items;
+    for (const DownloadStatus status : DownloadStatus::allCases)
+        items.append(httpItem(status));
+    const DownloadItem partial = httpItem(DownloadStatus::downloading, {{0, 0, 4 * MiB - 1}, {1, 4 * MiB, 8 * MiB - 1}},
+                                          8 * MiB);
+    const DownloadItem open = httpItem(DownloadStatus::paused, {{0, 0, std::nullopt}});
+    const DownloadItem openKnown = httpItem(DownloadStatus::paused, {{0, 0, std::nullopt}}, 10);
+    DownloadItem completed = httpItem(DownloadStatus::completed, {{0, 0, MiB - 1}, {1, MiB, 2 * MiB - 1}}, 2 * MiB);
+    completed.downloadedBytes = 123;
+    items << partial << open << openKnown << completed;
+    saveLibrary(DownloadSettings::forDirectory(folder(harness.targetPath())), items);
+    writeFile(partFile(partial.id, 0), MiB);
+    writeFile(partFile(partial.id, 1), 5 * MiB);
+    writeFile(partFile(open.id, 0), 300);
+    writeFile(partFile(openKnown.id, 0), 300);
+
+    DownloadManager &engine = harness.open();
+    for (qsizetype row = 0; row < qsizetype(DownloadStatus::allCases.size()); ++row) {
+        const DownloadItem &item = engine.items().at(row);
+        const bool wasWorking = items.at(row).status == DownloadStatus::queued || items.at(row).status.isActive();
+        SCOPED_TRACE(items.at(row).status.rawValue().toStdString());
+        EXPECT_EQ(item.status, wasWorking ? DownloadStatus(DownloadStatus::paused) : items.at(row).status);
+        EXPECT_EQ(item.message, wasWorking ? u"Ready to resume after restarting the app."_s : u"kept"_s);
+    }
+    // A part file longer than its segment counts nothing: that segment starts again.
+    EXPECT_EQ(harness.item(partial.id)->downloadedBytes, MiB);
+    EXPECT_EQ(engine.connectionProgress(partial.id),
+              (QList<ConnectionProgress>{{0, MiB, 4 * MiB}, {1, 0, 4 * MiB}}));
+    EXPECT_EQ(harness.item(open.id)->downloadedBytes, 300);
+    EXPECT_EQ(harness.item(openKnown.id)->downloadedBytes, 0);
+    EXPECT_EQ(harness.item(completed.id)->downloadedBytes, 123);
+    EXPECT_EQ(engine.connectionProgress(completed.id),
+              (QList<ConnectionProgress>{{0, MiB, MiB}, {1, MiB, MiB}}));
+    EXPECT_TRUE(engine.connectionProgress(QUuid::createUuid()).isEmpty());
+    EXPECT_EQ(engine.activeCount(), 0);
+    EXPECT_TRUE(harness.server.requests().isEmpty());
+}
+
+TEST_F(DownloadManagerTest, AnUnreadableSnapshotStopsTheEngineAndStaysUntouched)
+{
+    const QString state = harness.dataPath() + u"/state.json"_s;
+    const QList<QByteArray> documents = {
+        "{\"version\":1,\"settings\":{}}",
+        "[]",
+        "",
+        "{\"version\":2,\"settings\":{\"directory\":\"file:///tmp/\",\"simultaneousDownloads\":2,"
+        "\"connectionsPerDownload\":4},\"items\":[]}",
+    };
+    for (const QByteArray &document : documents) {
+        SCOPED_TRACE(document.toStdString());
+        QFile file(state);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(document);
+        file.close();
+        EXPECT_THROW(DownloadManager(folder(harness.dataPath())), DescribedError);
+        EXPECT_EQ(EngineHarness::fileContents(state), document);
+    }
+}
+
+TEST_F(DownloadManagerTest, AddAcceptsOnlyCompleteHttpLinks)
+{
+    DownloadManager &engine = harness.open();
+    struct Case
+    {
+        QString link;
+        bool accepted;
+    };
+    const QList<Case> cases = {
+        {u"  https://files.example/report.pdf\n"_s, true},
+        {u"HTTPS://files.example/report.pdf"_s, true},
+        {u"http://files.example"_s, true},
+        {u"ftp://files.example/report.pdf"_s, false},
+        {u"https://"_s, false},
+        {u"files.example/report.pdf"_s, false},
+        {u"not a link at all"_s, false},
+        {u""_s, false},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.link.toStdString());
+        const auto error = thrown<DownloadError>([&] { engine.add(testCase.link, std::nullopt, std::nullopt, false); });
+        EXPECT_EQ(error.has_value(), !testCase.accepted);
+        if (error) {
+            EXPECT_EQ(error->kind(), DownloadError::Kind::invalidURL);
+        }
+    }
+    EXPECT_EQ(engine.items().size(), 3);
+}
+
+TEST_F(DownloadManagerTest, AddTrimsTheChosenNameAndStartsOnlyWhenAsked)
+{
+    DownloadManager &engine = harness.open();
+    const QString link = harness.server.url(u"/files/report.pdf"_s).toString();
+    const QUuid blank = engine.add(link, u"   "_s, std::nullopt, false);
+    const QUuid padded = engine.add(link, u"  mine.pdf "_s, folder(u"/var/tmp"_s), false);
+
+    EXPECT_EQ(harness.item(blank)->filename, u"report.pdf"_s);
+    EXPECT_FALSE(harness.item(blank)->customFilename);
+    EXPECT_EQ(harness.item(blank)->directory, engine.settings().directory);
+    EXPECT_EQ(harness.item(padded)->filename, u"mine.pdf"_s);
+    EXPECT_TRUE(harness.item(padded)->customFilename);
+    EXPECT_EQ(harness.item(padded)->directory, folder(u"/var/tmp"_s));
+    EXPECT_EQ(engine.items().first().id, padded);
+    for (const QUuid &id : {blank, padded}) {
+        EXPECT_EQ(harness.status(id), DownloadStatus::paused);
+        EXPECT_EQ(harness.item(id)->message, std::nullopt);
+    }
+    EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, engine.items());
+    EXPECT_TRUE(harness.server.requests().isEmpty());
+}
+
+TEST_F(DownloadManagerTest, AddVideoNamesTheFileAfterTheTitleWithOneExtension)
+{
+    DownloadManager &engine = harness.open();
+    struct Case
+    {
+        QString title;
+        std::optional<QString> chosen;
+        VideoOutput output;
+        QString expected;
+    };
+    const QString emoji = u"\U0001F44D\U0001F3FD"_s; // a thumb with a skin tone: 8 bytes, one character
+    const QList<Case> cases = {
+        {u"Holiday.MP4"_s, std::nullopt, VideoOutput::mp4, u"Holiday.mp4"_s},
+        {u"Holiday.mp4"_s, std::nullopt, VideoOutput::m4a, u"Holiday.mp4.m4a"_s},
+        {u"Holiday"_s, u"  My clip  "_s, VideoOutput::mp4, u"My clip.mp4"_s},
+        {u"Holiday"_s, u"   "_s, VideoOutput::m4a, u"Holiday.m4a"_s},
+        {u"a/b: c"_s, std::nullopt, VideoOutput::mp4, u"a_b_ c.mp4"_s},
+        {emoji.repeated(40), std::nullopt, VideoOutput::mp4, emoji.repeated(24) + u".mp4"_s},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.title.toStdString());
+        VideoInfo info;
+        info.id = u"v"_s;
+        info.title = testCase.title;
+        info.source = QUrl(u"https://www.youtube.com/watch?v=v"_s);
+        info.qualities = {VideoQuality::best()};
+        const QUuid id = engine.addVideo(info, VideoQuality::best(), testCase.output, testCase.chosen, std::nullopt, false);
+        const DownloadItem *item = harness.item(id);
+        EXPECT_EQ(item->filename, testCase.expected);
+        EXPECT_LE(item->filename.toUtf8().size(), 200);
+        EXPECT_TRUE(item->customFilename);
+        EXPECT_EQ(item->status, DownloadStatus::paused);
+        ASSERT_TRUE(item->video.has_value());
+        EXPECT_EQ(item->video->output, testCase.output);
+    }
+    EXPECT_TRUE(harness.server.requests().isEmpty());
+}
+
+TEST_F(DownloadManagerTest, PauseSetsTheMessageThatFitsTheItemAndIgnoresSettledItems)
+{
+    saveLibrary(DownloadSettings::forDirectory(folder(harness.targetPath())),
+                {httpItem(DownloadStatus::completed), httpItem(DownloadStatus::failed)});
+    DownloadManager &engine = harness.open();
+    // Limit 1 keeps the second queued item waiting, never set up.
+    engine.updateSettings({folder(harness.targetPath()), 1, 4});
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(4 * MiB)));
+    const QUuid running = engine.add(harness.server.url(u"/slow"_s).toString(), std::nullopt, std::nullopt, true);
+    const QUuid waiting = engine.add(harness.server.url(u"/slow"_s).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(harness.waitForStatus(running, DownloadStatus::downloading));
+
+    engine.pause(running);
+    engine.pause(waiting);
+    EXPECT_EQ(harness.item(running)->message, std::nullopt);
+    EXPECT_EQ(harness.item(waiting)->message, u"This server requires a fresh start when resumed."_s);
+
+    const QByteArray before = savedState();
+    for (qsizetype row = 2; row < 4; ++row)
+        engine.pause(engine.items().at(row).id);
+    engine.pause(running);
+    engine.resume(engine.items().at(2).id); // completed
+    EXPECT_EQ(savedState(), before);
+    EXPECT_EQ(engine.items().at(2).status, DownloadStatus::completed);
+    EXPECT_EQ(engine.items().at(3).status, DownloadStatus::failed);
+
+    engine.resume(engine.items().at(3).id);
+    EXPECT_EQ(engine.items().at(3).status, DownloadStatus::queued);
+    EXPECT_EQ(engine.items().at(3).message, std::nullopt);
+}
+
+TEST_F(DownloadManagerTest, StartsTheOldestQueuedItemsUpToTheLimit)
+{
+    DownloadManager &engine = harness.open();
+    engine.updateSettings({folder(harness.targetPath()), 2, 1});
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(8 * MiB)));
+    QList<QUuid> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.append(engine.add(harness.server.url(u"/slow"_s).toString(), std::nullopt, std::nullopt, false));
+    engine.resumeAll();
+
+    const auto statuses = [&] {
+        QList<DownloadStatus::Value> result;
+        for (const QUuid &id : ids)
+            result.append(harness.status(id));
+        return result;
+    };
+    using S = DownloadStatus;
+    EXPECT_EQ(statuses(), (QList<S::Value>{S::connecting, S::connecting, S::queued, S::queued, S::queued}));
+    ASSERT_TRUE(harness.waitForStatus(ids[0], DownloadStatus::downloading));
+
+    // A paused item keeps its slot until its task has ended.
+    engine.pause(ids[0]);
+    EXPECT_EQ(harness.status(ids[2]), DownloadStatus::queued);
+    EXPECT_EQ(engine.activeCount(), 1);
+    ASSERT_TRUE(harness.waitUntil([&] { return harness.status(ids[2]) != DownloadStatus::queued; }));
+    EXPECT_EQ(harness.status(ids[3]), DownloadStatus::queued);
+
+    // Raising the limit starts the next ones at once.
+    engine.updateSettings({folder(harness.targetPath()), 4, 1});
+    EXPECT_EQ(statuses().mid(3), (QList<S::Value>{S::connecting, S::connecting}));
+    engine.pauseAll();
+}
+
+TEST_F(DownloadManagerTest, RemovingARunningItemDeletesItsPartsWhenItsTaskEnds)
+{
+    DownloadManager &engine = harness.open();
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(4 * MiB)));
+    const QByteArray small = TestServer::patternBody(1000);
+    harness.serveFile(u"/done.bin"_s, small);
+    const QUuid done = harness.add(u"/done.bin"_s);
+    ASSERT_TRUE(harness.waitForStatus(done, DownloadStatus::completed));
+    const QString saved = harness.item(done)->savedPath->toLocalFile();
+
+    const QUuid running = harness.add(u"/slow"_s);
+    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(running)->downloadedBytes > 0; }));
+    engine.remove(running);
+    EXPECT_EQ(harness.item(running), nullptr);
+    ASSERT_TRUE(harness.waitUntil([&] { return !QFileInfo::exists(harness.partFolder(running)); }));
+
+    engine.clearCompleted();
+    EXPECT_TRUE(engine.items().isEmpty());
+    EXPECT_EQ(EngineHarness::fileContents(saved), small);
+    EXPECT_TRUE(harness.waitForStoppedTransfers());
+    EXPECT_TRUE(DownloadRepository(folder(harness.dataPath())).load()->items.isEmpty());
+}
+
+TEST_F(DownloadManagerTest, ShutdownLeavesRunningItemsPausedInTheSnapshot)
+{
+    DownloadManager &engine = harness.open();
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(4 * MiB)));
+    const QUuid running = harness.add(u"/slow"_s);
+    const QUuid queued = engine.add(harness.server.url(u"/slow"_s).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(harness.waitForStatus(running, DownloadStatus::downloading));
+
+    engine.shutdown();
+    const auto saved = DownloadRepository(folder(harness.dataPath())).load();
+    ASSERT_EQ(saved->items.size(), 2);
+    for (const DownloadItem &item : saved->items) {
+        EXPECT_EQ(item.status, DownloadStatus::paused);
+        EXPECT_TRUE(item.id == running || item.id == queued);
+    }
+}
+
+TEST_F(DownloadManagerTest, AFailedSaveRaisesTheAlertAndKeepsTheChange)
+{
+    DownloadManager &engine = harness.open();
+    const QString state = harness.dataPath() + u"/state.json"_s;
+    // A folder in the snapshot's place makes every save fail, even for root.
+    QFile::remove(state);
+    QDir().mkpath(state);
+
+    const QUuid id = engine.add(u"https://files.example/a.bin"_s, std::nullopt, std::nullopt, false);
+    ASSERT_TRUE(engine.alertMessage().has_value());
+    EXPECT_TRUE(engine.alertMessage()->startsWith(u"Could not save download history. "_s));
+    EXPECT_NE(harness.item(id), nullptr);
+}
+
+} // namespace

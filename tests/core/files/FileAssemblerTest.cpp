@@ -1,0 +1,540 @@
+#include "files/FileAssembler.h"
+
+#include "errors/CancellationError.h"
+#include "errors/DownloadError.h"
+#include "errors/FileError.h"
+#include "files/Quarantine.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qsizetype mebibyte = 1024 * 1024;
+
+const QUrl source(QStringLiteral("https://example.com/files/annual report ü.pdf?key=a b#top"));
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+/// Bytes that differ from chunk to chunk, so a chunk written twice or out of order shows.
+QByteArray pattern(qsizetype size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *data = bytes.data();
+    for (qsizetype index = 0; index < size; ++index)
+        data[index] = char(seed + index / 4093 + index % 251);
+    return bytes;
+}
+
+/// Every entry of a folder, hidden ones included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool isTemporaryName(const QString &name)
+{
+    static const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.download)")));
+    return temporary.match(name).hasMatch();
+}
+
+/// Polls `condition` until it holds or a generous deadline passes.
+bool waitUntil(const std::function<bool()> &condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::optional<QByteArray> attribute(const QString &path, const char *name)
+{
+    QByteArray value(4096, Qt::Uninitialized);
+    const ssize_t length = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    if (length < 0)
+        return std::nullopt;
+    value.truncate(length);
+    return value;
+}
+
+QStringList userAttributeNames(const QString &path)
+{
+    QByteArray names(4096, Qt::Uninitialized);
+    const ssize_t length = ::listxattr(QFile::encodeName(path).constData(), names.data(), size_t(names.size()));
+    QStringList result;
+    for (const QByteArray &name : names.left(qMax<ssize_t>(length, 0)).split('\0')) {
+        if (name.startsWith("user."))
+            result.append(QString::fromUtf8(name));
+    }
+    result.sort();
+    return result;
+}
+
+class FileAssemblerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        ASSERT_TRUE(QDir(m_root.path()).mkpath(partsFolder()));
+    }
+
+    [[nodiscard]] QString partsFolder() const { return m_root.filePath(QStringLiteral("Parts")); }
+    [[nodiscard]] QString destination() const { return m_root.filePath(QStringLiteral("Downloads")); }
+
+    /// Writes the parts 0.part, 1.part, ... and returns their URLs in order.
+    QList<QUrl> makeParts(const QList<QByteArray> &contents) const
+    {
+        QList<QUrl> parts;
+        for (qsizetype index = 0; index < contents.size(); ++index) {
+            const QString path = QDir(partsFolder()).filePath(QStringLiteral("%1.part").arg(index));
+            writeFile(path, contents[index]);
+            parts.append(QUrl::fromLocalFile(path));
+        }
+        return parts;
+    }
+
+    void expectPartsUnchanged(const QList<QUrl> &parts, const QList<QByteArray> &contents) const
+    {
+        ASSERT_EQ(parts.size(), contents.size());
+        for (qsizetype index = 0; index < parts.size(); ++index)
+            EXPECT_EQ(readFile(parts[index].toLocalFile()), contents[index]) << "part " << index;
+    }
+
+    QUrl assemble(const QList<QUrl> &parts, const QString &filename, std::optional<qint64> expectedSize = std::nullopt,
+                  std::stop_token stop = {}) const
+    {
+        return FileAssembler::assemble(parts, QUrl::fromLocalFile(destination()), filename, expectedSize, source,
+                                       std::move(stop));
+    }
+
+    QTemporaryDir m_root;
+};
+
+struct SizeCase
+{
+    const char *description;
+    QList<QByteArray> parts;
+    std::optional<qint64> expectedSize;
+    std::optional<QByteArray> joined; // none: the size check fails
+};
+
+TEST_F(FileAssemblerTest, JoinsThePartsInOrderAndChecksTheTotal)
+{
+    const QByteArray large = pattern(2 * mebibyte + 12345, 'a');
+    const QByteArray wholeMebibyte = pattern(mebibyte, 'k');
+    const QList<SizeCase> cases = {
+        {"3 and 2 bytes, 5 expected", {"abc", "de"}, 5, QByteArray("abcde")},
+        {"3 and 2 bytes, 6 expected", {"abc", "de"}, 6, std::nullopt},
+        {"3 and 2 bytes, 4 expected", {"abc", "de"}, 4, std::nullopt},
+        {"3 and 2 bytes, no size", {"abc", "de"}, std::nullopt, QByteArray("abcde")},
+        {"no parts, 0 expected", {}, 0, QByteArray()},
+        {"no parts, no size", {}, std::nullopt, QByteArray()},
+        {"no parts, 1 expected", {}, 1, std::nullopt},
+        {"empty parts between others", {"", "x", "", "y"}, 2, QByteArray("xy")},
+        {"parts of several chunks", {large, "!", wholeMebibyte}, large.size() + 1 + wholeMebibyte.size(),
+         large + "!" + wholeMebibyte},
+    };
+    for (const SizeCase &sizeCase : cases) {
+        SCOPED_TRACE(sizeCase.description);
+        QDir(destination()).removeRecursively();
+        const QList<QUrl> parts = makeParts(sizeCase.parts);
+        if (sizeCase.joined) {
+            const QUrl saved = assemble(parts, QStringLiteral("report.pdf"), sizeCase.expectedSize);
+            EXPECT_EQ(saved, QUrl::fromLocalFile(QDir(destination()).filePath(QStringLiteral("report.pdf"))));
+            EXPECT_EQ(readFile(saved.toLocalFile()), *sizeCase.joined);
+            EXPECT_EQ(entries(destination()), QStringList{QStringLiteral("report.pdf")});
+        } else {
+            try {
+                (void)assemble(parts, QStringLiteral("report.pdf"), sizeCase.expectedSize);
+                ADD_FAILURE() << "assembled despite the wrong size";
+            } catch (const DownloadError &error) {
+                EXPECT_EQ(error, DownloadError::truncated());
+            }
+            EXPECT_EQ(entries(destination()), QStringList());
+        }
+        expectPartsUnchanged(parts, sizeCase.parts);
+    }
+}
+
+struct NamingCase
+{
+    QString wished;
+    QStringList takenFiles;
+    QStringList takenFolders;
+    QString saved;
+};
+
+TEST_F(FileAssemblerTest, SavesUnderTheFirstFreeName)
+{
+    const QList<NamingCase> cases = {
+        {QStringLiteral("report.pdf"), {}, {}, QStringLiteral("report.pdf")},
+        {QStringLiteral("report.pdf"), {QStringLiteral("report.pdf")}, {}, QStringLiteral("report (1).pdf")},
+        {QStringLiteral("report.pdf"),
+         {QStringLiteral("report.pdf"), QStringLiteral("report (1).pdf")},
+         {},
+         QStringLiteral("report (2).pdf")},
+        {QStringLiteral("report.pdf"), {}, {QStringLiteral("report.pdf")}, QStringLiteral("report (1).pdf")},
+        {QStringLiteral("report.pdf"), {QStringLiteral("report (1).pdf")}, {}, QStringLiteral("report.pdf")},
+        {QStringLiteral("archive.tar.gz"),
+         {QStringLiteral("archive.tar.gz")},
+         {},
+         QStringLiteral("archive.tar (1).gz")},
+        {QStringLiteral("README"), {QStringLiteral("README")}, {}, QStringLiteral("README (1)")},
+        {QStringLiteral(".env"), {}, {}, QStringLiteral("download.env")},
+        {QStringLiteral(".env"), {QStringLiteral("download.env")}, {}, QStringLiteral("download (1).env")},
+        {QStringLiteral("../escape.txt"), {}, {}, QStringLiteral("download.._escape.txt")},
+    };
+    for (const NamingCase &namingCase : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 with %2 taken")
+                         .arg(namingCase.wished, (namingCase.takenFiles + namingCase.takenFolders).join(u','))
+                         .toStdString());
+        QDir(destination()).removeRecursively();
+        QDir folder(destination());
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+        for (const QString &name : namingCase.takenFiles)
+            writeFile(folder.filePath(name), name.toUtf8());
+        for (const QString &name : namingCase.takenFolders)
+            ASSERT_TRUE(folder.mkdir(name));
+
+        const QUrl saved = assemble(makeParts({"new"}), namingCase.wished);
+
+        EXPECT_EQ(saved, QUrl::fromLocalFile(folder.filePath(namingCase.saved)));
+        EXPECT_EQ(readFile(saved.toLocalFile()), "new");
+        for (const QString &name : namingCase.takenFiles)
+            EXPECT_EQ(readFile(folder.filePath(name)), name.toUtf8()) << "replaced " << name.toStdString();
+        QStringList expected = namingCase.takenFiles + namingCase.takenFolders;
+        expected.append(namingCase.saved);
+        expected.sort();
+        EXPECT_EQ(entries(destination()), expected);
+    }
+}
+
+TEST_F(FileAssemblerTest, FailsWhenTenThousandNamesAreTaken)
+{
+    QDir folder(destination());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    QStringList taken{QStringLiteral("notes.txt")};
+    for (int number = 1; number <= 9'999; ++number)
+        taken.append(QStringLiteral("notes (%1).txt").arg(number));
+    for (const QString &name : taken)
+        writeFile(folder.filePath(name), {});
+
+    try {
+        (void)assemble(makeParts({"new"}), QStringLiteral("notes.txt"));
+        ADD_FAILURE() << "assembled although every name was taken";
+    } catch (const DownloadError &error) {
+        EXPECT_EQ(error, DownloadError::disk(QStringLiteral("Too many files already have this name.")));
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Could not save the file: Too many files already have this name."));
+    }
+    EXPECT_EQ(entries(destination()).size(), taken.size());
+    EXPECT_TRUE(std::ranges::none_of(entries(destination()), isTemporaryName));
+
+    // The ten-thousand-and-first name is never tried.
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("notes (10000).txt"))));
+}
+
+TEST_F(FileAssemblerTest, CreatesAMissingDestinationWithItsParents)
+{
+    const QString nested = QDir(destination()).filePath(QStringLiteral("new/deeper"));
+    const QUrl saved = FileAssembler::assemble(makeParts({"abc"}), QUrl::fromLocalFile(nested),
+                                               QStringLiteral("report.pdf"), 3, source, {});
+    EXPECT_EQ(saved, QUrl::fromLocalFile(QDir(nested).filePath(QStringLiteral("report.pdf"))));
+    EXPECT_EQ(readFile(saved.toLocalFile()), "abc");
+}
+
+TEST_F(FileAssemblerTest, AMissingPartFailsWithTheSystemsErrorAndLeavesNothing)
+{
+    const QList<QByteArray> contents = {"abc", "de"};
+    QList<QUrl> parts = makeParts(contents);
+    const QString missing = QDir(partsFolder()).filePath(QStringLiteral("9.part"));
+    parts.insert(1, QUrl::fromLocalFile(missing));
+
+    try {
+        (void)assemble(parts, QStringLiteral("report.pdf"));
+        ADD_FAILURE() << "assembled with a missing part";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.code(), ENOENT);
+        EXPECT_EQ(error.path(), missing);
+    }
+    EXPECT_EQ(entries(destination()), QStringList());
+    expectPartsUnchanged({parts[0], parts[2]}, contents);
+}
+
+// The tests run as root, whom file modes do not stop, so these folders refuse writes for other reasons.
+TEST_F(FileAssemblerTest, ADestinationUnderAFileCannotBeCreated)
+{
+    const QString plainFile = m_root.filePath(QStringLiteral("plain"));
+    writeFile(plainFile, "x");
+    const QString below = QDir(plainFile).filePath(QStringLiteral("Downloads"));
+
+    try {
+        (void)FileAssembler::assemble(makeParts({"abc"}), QUrl::fromLocalFile(below), QStringLiteral("report.pdf"),
+                                      std::nullopt, source, {});
+        ADD_FAILURE() << "assembled below a regular file";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.code(), ENOTDIR);
+    }
+    EXPECT_EQ(readFile(plainFile), "x");
+}
+
+TEST_F(FileAssemblerTest, AFolderThatTakesNoNewFileIsADiskError)
+{
+    // procfs is a folder in which not even root can create a file.
+    try {
+        (void)FileAssembler::assemble(makeParts({"abc"}), QUrl::fromLocalFile(QStringLiteral("/proc")),
+                                      QStringLiteral("report.pdf"), std::nullopt, source, {});
+        ADD_FAILURE() << "assembled into /proc";
+    } catch (const DownloadError &error) {
+        EXPECT_EQ(error, DownloadError::disk(QStringLiteral("Cannot write to the selected folder.")));
+        EXPECT_EQ(error.description(), QStringLiteral("Could not save the file: Cannot write to the selected folder."));
+    }
+}
+
+TEST_F(FileAssemblerTest, AStopRequestedBeforehandLeavesNothing)
+{
+    struct StopCase
+    {
+        const char *description;
+        QList<QUrl> parts;
+    };
+    const QList<StopCase> cases = {
+        // Opening the missing part would fail with another error.
+        {"noticed before the first part", {QUrl::fromLocalFile(m_root.filePath(QStringLiteral("missing.part")))}},
+        {"noticed before the first name attempt", {}},
+    };
+    for (const StopCase &stopCase : cases) {
+        SCOPED_TRACE(stopCase.description);
+        std::stop_source stop;
+        stop.request_stop();
+        EXPECT_THROW((void)assemble(stopCase.parts, QStringLiteral("report.pdf"), std::nullopt, stop.get_token()),
+                     CancellationError);
+        EXPECT_EQ(entries(destination()), QStringList());
+    }
+}
+
+/// An assembly of a single part that is a named pipe, run on its own thread like the engine's workers.
+/// The test writes the part's bytes itself, so it can act while the copy is under way instead of
+/// racing a fast disk.
+class StreamedAssembly
+{
+public:
+    StreamedAssembly(const QString &partPath, const QString &destination, const QString &filename)
+        : m_partPath(partPath)
+        , m_destination(destination)
+    {
+        if (::mkfifo(QFile::encodeName(partPath).constData(), 0600) != 0)
+            throw FileError::fromErrno(partPath);
+        m_result = std::async(std::launch::async, [=, stop = m_stop.get_token()] {
+            return FileAssembler::assemble({QUrl::fromLocalFile(partPath)}, QUrl::fromLocalFile(destination),
+                                           filename, std::nullopt, source, stop);
+        });
+    }
+
+    StreamedAssembly(const StreamedAssembly &) = delete;
+    StreamedAssembly &operator=(const StreamedAssembly &) = delete;
+
+    // Lets the worker finish whatever a failed expectation left undone: a stop, and a writer that
+    // comes and goes so that neither its open of the part nor its read waits for ever.
+    ~StreamedAssembly()
+    {
+        m_stop.request_stop();
+        endPart();
+        while (m_result.valid() && m_result.wait_for(10ms) != std::future_status::ready) {
+            if (tryOpenPart())
+                endPart();
+        }
+    }
+
+    /// Writes `bytes` into the part and waits until all of them are in the temporary file.
+    [[nodiscard]] bool feed(const QByteArray &bytes)
+    {
+        if (!send(bytes))
+            return false;
+        m_fed += bytes.size();
+        return waitUntil([this] { return temporaryFileSize() == m_fed; });
+    }
+
+    /// Writes `bytes` into the part without waiting for the copy. Small enough never to block.
+    [[nodiscard]] bool send(const QByteArray &bytes)
+    {
+        if (!openPart())
+            return false;
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t written = ::write(m_writer, bytes.constData() + sent, size_t(bytes.size() - sent));
+            if (written < 0 && errno != EINTR)
+                return false;
+            sent += qMax<ssize_t>(written, 0);
+        }
+        return true;
+    }
+
+    void requestStop() { m_stop.request_stop(); }
+
+    /// Whether the assembly ends while the part is still open, so before it could read to its end.
+    [[nodiscard]] bool endsWhileThePartIsOpen() const { return m_result.wait_for(60s) == std::future_status::ready; }
+
+    /// Ends the part; the assembly then goes on to its final steps.
+    void endPart()
+    {
+        if (m_writer >= 0)
+            ::close(std::exchange(m_writer, -1));
+    }
+
+    QUrl result()
+    {
+        endPart();
+        return m_result.get();
+    }
+
+private:
+    /// Opens the pipe's writing end once the assembler has opened the part for reading.
+    bool openPart()
+    {
+        if (m_writer >= 0)
+            return true;
+        return waitUntil([this] { return tryOpenPart(); }) && ::fcntl(m_writer, F_SETFL, 0) == 0;
+    }
+
+    /// Without a reader a non-blocking open fails with ENXIO, where a blocking one would wait for ever.
+    bool tryOpenPart()
+    {
+        m_writer = ::open(QFile::encodeName(m_partPath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return m_writer >= 0;
+    }
+
+    qint64 temporaryFileSize() const
+    {
+        const QStringList names = entries(m_destination);
+        if (names.size() != 1 || !isTemporaryName(names.first()))
+            return -1;
+        return QFileInfo(QDir(m_destination).filePath(names.first())).size();
+    }
+
+    QString m_partPath;
+    QString m_destination;
+    std::stop_source m_stop;
+    std::future<QUrl> m_result;
+    int m_writer = -1;
+    qint64 m_fed = 0;
+};
+
+TEST_F(FileAssemblerTest, AStopDuringTheCopyEndsItAtTheNextChunk)
+{
+    StreamedAssembly assembly(QDir(partsFolder()).filePath(QStringLiteral("0.part")), destination(),
+                              QStringLiteral("large.bin"));
+    ASSERT_TRUE(assembly.feed(pattern(64 * mebibyte, 'a')));
+
+    assembly.requestStop();
+    ASSERT_TRUE(assembly.send("read after the stop"));
+    ASSERT_TRUE(assembly.endsWhileThePartIsOpen()) << "the stop was not noticed at the next chunk";
+
+    EXPECT_THROW((void)assembly.result(), CancellationError);
+    EXPECT_EQ(entries(destination()), QStringList());
+}
+
+TEST_F(FileAssemblerTest, ANameTakenDuringTheCopyIsRespected)
+{
+    StreamedAssembly assembly(QDir(partsFolder()).filePath(QStringLiteral("0.part")), destination(),
+                              QStringLiteral("report.pdf"));
+    const QByteArray content = pattern(3 * mebibyte, 'r');
+    ASSERT_TRUE(assembly.feed(content));
+
+    writeFile(QDir(destination()).filePath(QStringLiteral("report.pdf")), "someone else's");
+
+    const QUrl saved = assembly.result();
+    EXPECT_EQ(saved, QUrl::fromLocalFile(QDir(destination()).filePath(QStringLiteral("report (1).pdf"))));
+    EXPECT_EQ(readFile(saved.toLocalFile()), content);
+    EXPECT_EQ(readFile(QDir(destination()).filePath(QStringLiteral("report.pdf"))), "someone else's");
+}
+
+/// A fresh folder on a file system that keeps user extended attributes, or none.
+std::unique_ptr<QTemporaryDir> folderKeepingAttributes()
+{
+    const QStringList bases = {QDir::tempPath(), QStringLiteral("/var/tmp"), QCoreApplication::applicationDirPath()};
+    for (const QString &base : bases) {
+        auto folder = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("attributes-XXXXXX")));
+        if (!folder->isValid())
+            continue;
+        const QString probe = folder->filePath(QStringLiteral("probe"));
+        writeFile(probe, {});
+        if (::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0)
+            return folder;
+    }
+    return nullptr;
+}
+
+TEST_F(FileAssemblerTest, MarksTheFileAsAWebDownload)
+{
+    const std::unique_ptr<QTemporaryDir> folder = folderKeepingAttributes();
+    if (!folder)
+        GTEST_SKIP() << "no file system under the temporary folder, /var/tmp or the build folder keeps user "
+                        "extended attributes, so the marks cannot be read back here";
+
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const QUrl saved = FileAssembler::assemble(makeParts({"abc"}), QUrl::fromLocalFile(folder->path()),
+                                               QStringLiteral("report.pdf"), 3, source, {});
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+    const QString path = saved.toLocalFile();
+
+    EXPECT_EQ(userAttributeNames(path), (QStringList{
+                                            QStringLiteral("user.orvella.quarantine.agent"),
+                                            QStringLiteral("user.orvella.quarantine.agent_id"),
+                                            QStringLiteral("user.orvella.quarantine.time"),
+                                            QStringLiteral("user.orvella.quarantine.type"),
+                                            QStringLiteral("user.xdg.origin.url"),
+                                        }));
+    EXPECT_EQ(attribute(path, "user.xdg.origin.url"),
+              QByteArray("https://example.com/files/annual%20report%20%C3%BC.pdf?key=a%20b#top"));
+    EXPECT_EQ(attribute(path, "user.orvella.quarantine.agent"), QByteArray("Orvella"));
+    EXPECT_EQ(attribute(path, "user.orvella.quarantine.agent_id"), QByteArray(Quarantine::applicationIdentifier));
+    EXPECT_EQ(attribute(path, "user.orvella.quarantine.type"), QByteArray("web-download"));
+
+    const QByteArray time = attribute(path, "user.orvella.quarantine.time").value_or("(missing)");
+    const QDateTime marked = QDateTime::fromString(QString::fromUtf8(time), Qt::ISODate);
+    EXPECT_TRUE(time.endsWith('Z')) << time.constData();
+    EXPECT_TRUE(marked.isValid() && marked >= before && marked <= after) << time.constData();
+}
+
+} // namespace
