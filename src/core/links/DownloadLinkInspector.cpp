@@ -49,9 +49,12 @@ DownloadLinkInspector::DownloadLinkInspector(DownloadLinkResolver resolver, QObj
 
 DownloadLinkInspector::~DownloadLinkInspector()
 {
-    // Every worker is asked to stop before the first join, so they wind down together.
-    stopWorkers();
-    m_workers.clear();
+    {
+        std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->inspector = nullptr;
+    }
+    // A worker may take seconds to stop its helper: joining it here would freeze the window.
+    releaseWorker();
 }
 
 void DownloadLinkInspector::update(const QString &text, bool immediately)
@@ -76,7 +79,7 @@ void DownloadLinkInspector::update(const QString &text, bool immediately)
 void DownloadLinkInspector::cancel()
 {
     m_pause.stop();
-    stopWorkers();
+    releaseWorker();
     m_requestID = QUuid::createUuid();
     if (m_state.kind != DownloadLinkState::Kind::empty)
         setState(DownloadLinkState::empty());
@@ -84,33 +87,38 @@ void DownloadLinkInspector::cancel()
 
 void DownloadLinkInspector::startCheck()
 {
-    const QUuid requestID = m_requestID;
-    // The worker only posts to this object, which outlives it: the destructor joins it.
-    m_workers.emplace(requestID, std::jthread([this, requestID, resolver = m_resolver, link = m_link](
-                                                  std::stop_token stop) {
-        Outcome outcome = outcomeOf(resolver, link, std::move(stop));
+    m_workerRequestID = m_requestID;
+    // The worker never holds the inspector itself, which may be gone before the worker ends.
+    m_worker = std::jthread([mailbox = m_mailbox, requestID = m_requestID, resolver = m_resolver,
+                             link = m_link](std::stop_token stop) {
+        Outcome outcome = outcomeOf(resolver, link, stop);
+        std::lock_guard lock(mailbox->mutex);
+        if (stop.stop_requested() || !mailbox->inspector)
+            return;
+        // Queued to the inspector, so it is dropped if the inspector goes before it runs.
         QMetaObject::invokeMethod(
-            this, [this, requestID, outcome = std::move(outcome)] { finishCheck(requestID, outcome); },
+            mailbox->inspector,
+            [inspector = mailbox->inspector, requestID, outcome = std::move(outcome)] {
+                inspector->finishCheck(requestID, outcome);
+            },
             Qt::QueuedConnection);
-    }));
+    });
 }
 
 void DownloadLinkInspector::finishCheck(const QUuid &requestID, const Outcome &outcome)
 {
-    const auto worker = m_workers.find(requestID);
-    // Cancelled at any time up to now: a resolution may finish without noticing its cancellation.
-    const bool cancelled = worker->second.get_stop_token().stop_requested();
-    // Its result is handed over, so the join only waits for the thread to return.
-    m_workers.erase(worker);
-    if (cancelled || requestID != m_requestID)
+    // A cancelled check's worker was handed away, and a newer request renewed the identity:
+    // a resolution may finish without noticing its cancellation.
+    if (!m_worker.joinable() || requestID != m_workerRequestID || requestID != m_requestID)
         return;
+    releaseWorker();
     setState(stateFor(outcome));
 }
 
-void DownloadLinkInspector::stopWorkers()
+void DownloadLinkInspector::releaseWorker()
 {
-    for (auto &[requestID, worker] : m_workers)
-        worker.request_stop();
+    if (m_worker.joinable())
+        m_reaper.reap(std::move(m_worker));
 }
 
 void DownloadLinkInspector::setState(DownloadLinkState state)

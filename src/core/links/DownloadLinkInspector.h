@@ -3,6 +3,7 @@
 #include "links/DetectedDownloadLink.h"
 #include "links/DownloadLinkResolver.h"
 #include "links/DownloadLinkState.h"
+#include "links/WorkerReaper.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +11,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <variant>
 
@@ -26,8 +28,7 @@ class DownloadLinkInspector : public QObject
 
 public:
     explicit DownloadLinkInspector(DownloadLinkResolver resolver, QObject *parent = nullptr);
-    /// Cancels the checks still running and waits for their workers, which a cancellation
-    /// ends promptly.
+    /// Cancels the check still running and leaves its worker to the reaper, without waiting.
     ~DownloadLinkInspector() override;
 
     [[nodiscard]] const DownloadLinkState &state() const { return m_state; }
@@ -46,9 +47,22 @@ private:
     /// A resolved link, or the sentence of the failure.
     using Outcome = std::variant<DetectedDownloadLink, QString>;
 
+    /// The inspector as its workers may reach it: not at all once it is gone.
+    struct Mailbox
+    {
+        explicit Mailbox(DownloadLinkInspector *owner)
+            : inspector(owner)
+        {
+        }
+
+        std::mutex mutex;
+        /// Cleared by the destructor; a worker posts to it only under the mutex.
+        DownloadLinkInspector *inspector;
+    };
+
     void startCheck();
     void finishCheck(const QUuid &requestID, const Outcome &outcome);
-    void stopWorkers();
+    void releaseWorker();
     void setState(DownloadLinkState state);
 
     DownloadLinkResolver m_resolver;
@@ -60,6 +74,10 @@ private:
     QUrl m_link;
     /// The latest request; renewed by every cancel, so a late result can tell it is stale.
     QUuid m_requestID = QUuid::createUuid();
-    /// The workers not yet ended, by the request they resolve.
-    std::map<QUuid, std::jthread> m_workers;
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>(this);
+    /// Created before the first worker, so it outlives every inspector.
+    WorkerReaper &m_reaper = WorkerReaper::shared();
+    /// The worker of the current check, if one runs; any other was cancelled and handed to the reaper.
+    std::jthread m_worker;
+    QUuid m_workerRequestID;
 };

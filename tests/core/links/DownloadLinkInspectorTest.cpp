@@ -3,9 +3,12 @@
 #include "errors/CancellationError.h"
 #include "errors/DownloadError.h"
 #include "http/ProbeRequest.h"
+#include "links/WorkerReaper.h"
+#include "ShellScript.h"
 #include "SilentListener.h"
 #include "TestServer.h"
 #include "records/VideoPlatform.h"
+#include "video/VideoService.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +16,16 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QFile>
 #include <QScopeGuard>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -189,7 +196,7 @@ class DownloadLinkInspectorTest : public testing::Test
 protected:
     void TearDown() override
     {
-        // A worker held until released would otherwise keep the inspector's destructor waiting.
+        // A worker held until released would otherwise keep the reaper waiting at exit.
         operations.release();
     }
 
@@ -402,6 +409,36 @@ TEST_F(DownloadLinkInspectorTest, DestroyingTheInspectorCancelsItsCheck)
         // The worker's late post finds no inspector.
         QCoreApplication::sendPostedEvents();
     }
+}
+
+TEST_F(DownloadLinkInspectorTest, LeavesAStubbornHelperToTheReaperInsteadOfWaitingForIt)
+{
+    // A yt-dlp that ignores the interrupt and the terminate signal: only the kill, 4 s after
+    // the stop, ends it. It tells its process identifier once it has made itself deaf.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pidFile = folder.filePath(u"pid"_s);
+    const QUrl helper = writeShellScript(folder.filePath(u"yt-dlp"_s),
+                                         u"trap '' INT TERM\necho $$ > '%1.part' && mv '%1.part' '%1'\nexec sleep 60"_s
+                                             .arg(pidFile));
+    auto checked = std::make_unique<DownloadLinkInspector>(
+        DownloadLinkResolver(VideoService(VideoTools{helper, helper, helper, helper})));
+    checked->update(firstVideo.toString(), true);
+    QFile file(pidFile);
+    ASSERT_TRUE(QTest::qWaitFor([&file] { return file.exists(); }, deadlineMs));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+
+    checked.reset();
+    // Had the destructor waited for its worker, the helper would have been killed and reaped by now.
+    EXPECT_EQ(kill(pid, 0), 0);
+
+    ASSERT_TRUE(WorkerReaper::shared().waitUntilIdle(deadline));
+    // Reaped, not left as a zombie: the identifier is free again.
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "errors/CancellationError.h"
 #include "errors/FileError.h"
+#include "ShellScript.h"
 #include "Thrown.h"
 #include "errors/VideoError.h"
 
@@ -40,10 +41,7 @@ public:
 
     [[nodiscard]] QUrl script(const QString &name, const QByteArray &body) const
     {
-        const QString path = file(name);
-        writeFile(path, "#!/bin/sh\n" + body + '\n');
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return QUrl::fromLocalFile(path);
+        return writeShellScript(file(name), QString::fromUtf8(body));
     }
 
     [[nodiscard]] QString file(const QString &name) const { return m_folder.filePath(name); }

@@ -4,6 +4,7 @@
 // real helpers run in VideoEndToEndTest.
 
 #include "errors/DownloadError.h"
+#include "ShellScript.h"
 #include "Thrown.h"
 #include "errors/VideoError.h"
 #include "video/VideoService.h"
@@ -74,10 +75,7 @@ private:
     void writeScript(const QString &name, const QString &body)
     {
         QDir().mkpath(m_folder.filePath(u"bin"_s));
-        QFile file(tool(name).toLocalFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        writeShellScript(tool(name).toLocalFile(), body);
     }
 
     QTemporaryDir m_folder;
