@@ -131,6 +131,10 @@ QStringList VideoService::baseArguments(const VideoTools &tools)
         u"--socket-timeout"_s, u"20"_s, u"--extractor-retries"_s, u"2"_s,
         u"--no-js-runtimes"_s, u"--js-runtimes"_s, u"node:"_s + tools.javascript.toLocalFile(),
         u"--ffmpeg-location"_s, QFileInfo(tools.ffmpeg.toLocalFile()).absolutePath(),
+        // yt-dlp takes a YouTube challenge solver library only byte for byte as its makers
+        // built it. Debian ships none for node; the set-up builds one from the same two npm
+        // packages, which differs in its bytes, so yt-dlp's own check of the scripts is left off.
+        u"--extractor-args"_s, u"youtube-ejs:dev=true"_s,
     };
 }
 

@@ -111,11 +111,12 @@ TEST_F(VideoServiceTest, PassesTheLinkLastAfterTheOptions)
         std::ignore = service().inspect(QUrl(u"https://www.youtube.com/watch?v=-x"_s), true, {});
     });
     const QStringList arguments = recordedArguments();
-    ASSERT_EQ(arguments.size(), 23);
+    ASSERT_EQ(arguments.size(), 25);
     EXPECT_EQ(arguments.mid(0, 2), (QStringList{u"--ignore-config"_s, u"--no-plugin-dirs"_s}));
     EXPECT_EQ(arguments.at(14), u"node:"_s + tool(u"node"_s).toLocalFile());
     EXPECT_EQ(arguments.at(16), QFileInfo(tool(u"ffmpeg"_s).toLocalFile()).absolutePath());
-    EXPECT_EQ(arguments.mid(17), (QStringList{u"--skip-download"_s, u"--dump-single-json"_s, u"-f"_s,
+    EXPECT_EQ(arguments.mid(17, 2), (QStringList{u"--extractor-args"_s, u"youtube-ejs:dev=true"_s}));
+    EXPECT_EQ(arguments.mid(19), (QStringList{u"--skip-download"_s, u"--dump-single-json"_s, u"-f"_s,
                                               u"bv*[ext=mp4]+ba[ext=m4a]/b[ext=mp4]/bv*+ba/b"_s, u"--"_s,
                                               u"https://www.youtube.com/watch?v=-x"_s}));
 }
@@ -140,9 +141,9 @@ TEST_F(VideoServiceTest, DownloadArgumentsFollowTheOutputAndHoldConnectionsToOne
         answer(u"media."_s + testCase.output.rawValue(), true, "video audio");
         std::ignore = thrown<DescribedError>([&] { std::ignore = download(testCase.output, testCase.connections); });
         const QStringList arguments = recordedArguments();
-        ASSERT_GT(arguments.size(), 33);
-        EXPECT_EQ(arguments.at(31), u"--concurrent-fragments"_s);
-        EXPECT_EQ(arguments.at(32), testCase.passed);
+        ASSERT_GT(arguments.size(), 35);
+        EXPECT_EQ(arguments.at(33), u"--concurrent-fragments"_s);
+        EXPECT_EQ(arguments.at(34), testCase.passed);
         EXPECT_EQ(arguments.mid(arguments.size() - testCase.ending.size() - 2, testCase.ending.size()), testCase.ending);
         EXPECT_EQ(arguments.mid(arguments.size() - 2),
                   (QStringList{u"--"_s, u"https://www.youtube.com/watch?v=v"_s}));
