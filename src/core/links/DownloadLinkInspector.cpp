@@ -87,7 +87,7 @@ void DownloadLinkInspector::cancel()
 
 void DownloadLinkInspector::startCheck()
 {
-    m_workerRequestID = m_requestID;
+    // Every update cancels first, so no worker runs here any more.
     // The worker never holds the inspector itself, which may be gone before the worker ends.
     m_worker = std::jthread([mailbox = m_mailbox, requestID = m_requestID, resolver = m_resolver,
                              link = m_link](std::stop_token stop) {
@@ -107,9 +107,9 @@ void DownloadLinkInspector::startCheck()
 
 void DownloadLinkInspector::finishCheck(const QUuid &requestID, const Outcome &outcome)
 {
-    // A cancelled check's worker was handed away, and a newer request renewed the identity:
-    // a resolution may finish without noticing its cancellation.
-    if (!m_worker.joinable() || requestID != m_workerRequestID || requestID != m_requestID)
+    // Every cancel hands the worker away and renews the identity: a resolution may finish
+    // without noticing its cancellation.
+    if (!m_worker.joinable() || requestID != m_requestID)
         return;
     releaseWorker();
     setState(stateFor(outcome));

@@ -79,5 +79,4 @@ private:
     WorkerReaper &m_reaper = WorkerReaper::shared();
     /// The worker of the current check, if one runs; any other was cancelled and handed to the reaper.
     std::jthread m_worker;
-    QUuid m_workerRequestID;
 };
