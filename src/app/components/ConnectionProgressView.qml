@@ -32,11 +32,13 @@ Item {
     GridView {
         id: grid
         y: 3
-        width: parent.width
+        // Each cell carries the gap after it, so the grid reaches one gap beyond the view;
+        // a hair less than an exact share keeps rounding from dropping a column.
+        width: parent.width + view.columnSpacing
         height: contentHeight
         interactive: false
         model: cells
-        cellWidth: (width + view.columnSpacing) / cells.columns
+        cellWidth: (width - 0.01) / cells.columns
         cellHeight: view.cellHeight + view.rowSpacing
 
         delegate: Item {

@@ -22,8 +22,8 @@ RowLayout {
             capacity: strip.capacity
         }
 
-        delegate: TransferProgressBar {
-            id: slotBar
+        delegate: Item {
+            id: slot
 
             required property real fraction
             required property color tint
@@ -32,14 +32,11 @@ RowLayout {
             required property string accessibleValue
             required property string helpText
 
-            color: tint
-            divisions: 1
             Layout.fillWidth: true
             Layout.preferredHeight: 6
             Layout.alignment: Qt.AlignVCenter
 
-            // The bar hides itself from accessibility; here it is one element for the slot.
-            Accessible.ignored: false
+            // The bar hides itself from accessibility; the slot is one element.
             Accessible.role: Accessible.ProgressBar
             Accessible.name: accessibleName
             Accessible.description: accessibleValue
@@ -47,6 +44,14 @@ RowLayout {
             ToolTip.visible: hover.hovered
             ToolTip.delay: 700
             HoverHandler { id: hover }
+
+            TransferProgressBar {
+                anchors.fill: parent
+                fraction: slot.fraction
+                color: slot.tint
+                animated: slot.animated
+                divisions: 1
+            }
         }
     }
 }
