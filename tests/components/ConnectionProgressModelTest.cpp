@@ -3,6 +3,8 @@
 #include "Palette.h"
 #include "ProgressColors.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSignalSpy>
 #include <gmock/gmock.h>
 
@@ -105,6 +107,22 @@ TEST(ConnectionProgressModelTest, ProgressUpdatesRowsInPlace)
     model.setConnectionsValue(QVariant::fromValue(QList<ConnectionProgress>{}));
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columns(), 1);
+}
+
+TEST(ConnectionProgressModelTest, RecoloursWhenTheSystemPaletteChanges)
+{
+    const QPalette saved = QGuiApplication::palette();
+    ConnectionProgressModel model;
+    model.setStatus(DownloadStatus::queued);
+    model.setConnections({connection(0, 10, 100)});
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(model.data(model.index(0), ConnectionProgressModel::TintRole).value<QColor>(),
+              Palette::instance()->secondary());
+    EXPECT_EQ(Palette::instance()->secondary().rgb(), QColor(Qt::white).rgb());
+    QGuiApplication::setPalette(saved);
 }
 
 TEST(ConnectionProgressModelTest, IgnoresAStatusOutsideTheEnumeration)
