@@ -35,7 +35,9 @@ RowLayout {
             required property string helpText
 
             spacing: 6
+            // Equal preferred widths make the columns share the row equally.
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
 
             Accessible.role: Accessible.StaticText
