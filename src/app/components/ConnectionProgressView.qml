@@ -2,6 +2,8 @@
 // one column per connection up to 4 (more wrap into further rows). Give it a width.
 //   required property var connections  the engine's QList<ConnectionProgress> as a QVariant
 //   required property int status       the download's DownloadStatus::Value
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
