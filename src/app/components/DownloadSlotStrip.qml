@@ -16,7 +16,6 @@ RowLayout {
     required property int capacity
 
     spacing: 5
-    implicitHeight: 6
 
     Repeater {
         model: DownloadSlotModel {
