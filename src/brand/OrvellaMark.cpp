@@ -40,11 +40,12 @@ const std::array<Segment, 18> arrowSegments{{
     {QPointF(-12, 0), {-6, 0}},
 }};
 
-// The motion streaks: slanted bands left of the shaft, the lower one shorter. Each lists
-// its top-left, top-right, bottom-right and bottom-left corners.
+// The motion streaks: thin bands on one slanted line left of the shaft, the lower one
+// shorter and clear of the arrow's wing. Each lists its top-left, top-right, bottom-right
+// and bottom-left corners.
 const std::array<std::array<QPointF, 4>, 2> streaks{{
-    {{{-34, 4}, {-26, 4}, {-36.5, 34}, {-44.5, 34}}},
-    {{{-44, 40}, {-36, 40}, {-40.5, 53}, {-48.5, 53}}},
+    {{{-32, 4}, {-26, 4}, {-32.5, 30}, {-38.5, 30}}},
+    {{{-39.75, 35}, {-33.75, 35}, {-36, 44}, {-42, 44}}},
 }};
 
 void addArrow(QPainterPath &path)

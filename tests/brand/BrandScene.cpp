@@ -51,7 +51,9 @@ QQuickItem *BrandScene::item(const char *objectName) const
 
 QImage BrandScene::grab()
 {
-    return m_view->grabWindow();
+    QImage image = m_view->grabWindow();
+    image.setDevicePixelRatio(m_view->effectiveDevicePixelRatio());
+    return image;
 }
 
 QImage BrandScene::saveRender(const QString &name)

@@ -151,6 +151,11 @@ struct FitCase
     bool heightDecides;
 };
 
+void PrintTo(const FitCase &fit, std::ostream *out)
+{
+    *out << fit.name;
+}
+
 class OrvellaMarkFit : public testing::TestWithParam<FitCase>
 {
 };
@@ -243,7 +248,7 @@ TEST(OrvellaMark, detailedArrowSitsRightOfThePlainOneInTheSameRectangle)
         return bounds(subpaths(OrvellaMark::fittedPath(rect, detailed))[0].corners).center().x();
     };
     EXPECT_NEAR(axisX(false), rect.center().x(), 1e-9);
-    EXPECT_GT(axisX(true), axisX(false) + 1);
+    EXPECT_GT(axisX(true), axisX(false) + 0.25);
     // Streaks included, the detailed mark as a whole is still centred.
     EXPECT_NEAR(OrvellaMark::fittedPath(rect, true).boundingRect().center().x(), rect.center().x(), 1e-9);
 }

@@ -68,6 +68,11 @@ struct LoadCase
     Art expected;
 };
 
+void PrintTo(const LoadCase &load, std::ostream *out)
+{
+    *out << load.name;
+}
+
 class WordmarkLoad : public testing::TestWithParam<LoadCase>
 {
 };
