@@ -20,8 +20,10 @@ TEST(WordmarkExports, matchTheArtworkTheyAreMadeFrom)
     ASSERT_TRUE(generator.waitForFinished(120000));
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
 
-    const Wordmark::Folders committed{QString(), QStringLiteral(ORVELLA_CHECKOUT_DIR)};
-    const Wordmark::Folders fresh{QString(), made.path()};
+    // Neither run is packaged: the application folders named here do not exist.
+    const QString noBundle = made.filePath(QStringLiteral("Orvella.app"));
+    const Wordmark::Folders committed{noBundle, QStringLiteral(ORVELLA_CHECKOUT_DIR)};
+    const Wordmark::Folders fresh{noBundle, made.path()};
     for (const QString &name : {QStringLiteral("wordmark-light"), QStringLiteral("wordmark-dark")}) {
         SCOPED_TRACE(name.toStdString());
         const std::optional<QImage> expected = Wordmark::load(name, committed);
