@@ -78,7 +78,8 @@ bool isSynthetic(const std::string &name)
 
 RecordedRequest record(const httplib::Request &request)
 {
-    RecordedRequest recorded{QByteArray::fromStdString(request.method), QString::fromStdString(request.path), {}};
+    RecordedRequest recorded{QByteArray::fromStdString(request.method), QString::fromStdString(request.path), {},
+                             request.remote_port};
     for (const auto &[name, value] : request.headers) {
         if (!isSynthetic(name))
             recorded.headers.emplaceBack(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
