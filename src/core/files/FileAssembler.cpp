@@ -70,15 +70,7 @@ public:
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    ~TemporaryFile()
-    {
-        if (!m_moved && m_firstPart)
-            giveBackFirstPart();
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        if (!m_moved)
-            ::unlink(m_nativePath.constData());
-    }
+    ~TemporaryFile() { discard(); }
 
     [[nodiscard]] int descriptor() const { return m_descriptor; }
     [[nodiscard]] const QString &path() const { return m_path; }
@@ -141,9 +133,24 @@ private:
         }
         m_firstPart = FirstPart{part, qint64(status.st_size)};
         m_descriptor = ::open(m_nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (m_descriptor < 0)
-            throw FileError::fromErrno(m_path);
+        if (m_descriptor < 0) {
+            // Thrown from the constructor, so the destructor will not give the part back.
+            const FileError error = FileError::fromErrno(m_path);
+            discard();
+            throw error;
+        }
         return true;
+    }
+
+    /// Gives a first part that was taken over back and removes the file, unless it was moved.
+    void discard()
+    {
+        if (!m_moved && m_firstPart)
+            giveBackFirstPart();
+        if (m_descriptor >= 0)
+            ::close(std::exchange(m_descriptor, -1));
+        if (!m_moved)
+            ::unlink(m_nativePath.constData());
     }
 
     /// Cuts the file back to the first part's bytes and renames it back. Should that fail, the
