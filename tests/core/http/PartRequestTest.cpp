@@ -237,10 +237,13 @@ TEST_F(PartRequestTest, SendsTheSegmentsRangeAndConditions)
 
 TEST_F(PartRequestTest, ATransferGoesOverItsProbesConnection)
 {
-    const RemoteFile probed = DownloadTransport::probe(server.url(QStringLiteral("/file")), {});
+    // Keeps the connection open however slowly a loaded machine gets from the probe to the transfer.
+    TestServer patient(60s);
+    patient.serve(QStringLiteral("/file"), served);
+    const RemoteFile probed = DownloadTransport::probe(patient.url(QStringLiteral("/file")), {});
     transfer(probed, bounded(0, fileSize - 1), 0);
 
-    const QList<RecordedRequest> requests = server.requests(QStringLiteral("/file"));
+    const QList<RecordedRequest> requests = patient.requests(QStringLiteral("/file"));
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].header("Range"), "bytes=0-0");
     EXPECT_EQ(requests[1].clientPort, requests[0].clientPort) << "the small file cost a second connection";
