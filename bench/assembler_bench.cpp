@@ -1,9 +1,11 @@
-// Times FileAssembler::assemble against cat joining the same eight 128 MiB parts into one file.
+// Times FileAssembler::assemble against cat joining the same parts, 1 GiB in all, into one file.
 //
-// Usage: assembler_bench [folder] [runs]
-// The parts and outputs live in a fresh subfolder of `folder` (default /var/tmp, or the build folder
-// when /var/tmp is a tmpfs) that is removed at the end. The page cache is left alone: the parts are
-// freshly written, so every method reads them from memory and the figures compare the writing side.
+// Usage: assembler_bench [folder] [runs] [parts]
+// The parts (default eight of 128 MiB) and outputs live in a fresh subfolder of `folder` (default
+// /var/tmp, or the build folder when /var/tmp is a tmpfs) that is removed at the end. The page cache is
+// left alone: the parts are freshly written, so every method reads them from memory and the figures
+// compare the writing side. The assembler takes the first part over by renaming it; it is written
+// anew, and flushed like a finished part, before each of its runs, outside the timed span.
 
 #include "files/FileAssembler.h"
 
@@ -30,11 +32,13 @@
 
 namespace {
 
-constexpr int partCount = 8;
 constexpr qint64 mebibyte = 1024 * 1024;
-constexpr qint64 partSize = 128 * mebibyte;
-constexpr qint64 totalSize = partCount * partSize;
+constexpr qint64 totalSize = 1024 * mebibyte;
+constexpr int defaultParts = 8;
 constexpr int defaultRuns = 7;
+
+int partCount = defaultParts;
+qint64 partSize = totalSize / defaultParts;
 
 struct Method
 {
@@ -55,29 +59,41 @@ QString defaultBase()
     return isTmpfs(varTmp) ? QCoreApplication::applicationDirPath() : varTmp;
 }
 
-/// Writes the parts from one random mebibyte, stamped with its position so no two chunks are alike.
-QStringList createParts(const QDir &folder)
+/// Writes one part from one random mebibyte, stamped with its position so no two chunks are alike.
+void writePart(const QString &path, int index)
 {
     QByteArray chunk(mebibyte, Qt::Uninitialized);
     std::mt19937_64 random(20240601);
     std::generate(chunk.begin(), chunk.end(), [&random] { return char(random()); });
+    QFile part(path);
+    if (!part.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot create " + path.toStdString());
+    for (qint64 offset = 0; offset < partSize; offset += mebibyte) {
+        std::memcpy(chunk.data(), &offset, sizeof offset);
+        chunk[sizeof offset] = char(index);
+        if (part.write(chunk) != chunk.size())
+            throw std::runtime_error("cannot write " + path.toStdString());
+    }
+    // Flushed now, as a finished part is, so that its write-back does not fall into the timed runs.
+    if (!part.flush() || ::fsync(part.handle()) != 0)
+        throw std::runtime_error("cannot flush " + path.toStdString());
+}
+
+QStringList createParts(const QDir &folder)
+{
     QStringList parts;
     for (int index = 0; index < partCount; ++index) {
-        QFile part(folder.filePath(QStringLiteral("%1.part").arg(index)));
-        if (!part.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot create " + part.fileName().toStdString());
-        for (qint64 offset = 0; offset < partSize; offset += mebibyte) {
-            std::memcpy(chunk.data(), &offset, sizeof offset);
-            chunk[sizeof offset] = char(index);
-            if (part.write(chunk) != chunk.size())
-                throw std::runtime_error("cannot write " + part.fileName().toStdString());
-        }
-        // Flushed now, so that their write-back does not fall into the timed runs.
-        if (!part.flush() || ::fsync(part.handle()) != 0)
-            throw std::runtime_error("cannot flush " + part.fileName().toStdString());
-        parts.append(part.fileName());
+        parts.append(folder.filePath(QStringLiteral("%1.part").arg(index)));
+        writePart(parts.last(), index);
     }
     return parts;
+}
+
+/// Writes the first part again when the assembler took it over.
+void restoreFirstPart(const QStringList &parts)
+{
+    if (!QFileInfo::exists(parts.first()))
+        writePart(parts.first(), 0);
 }
 
 void assemble(const QStringList &parts, const QString &output)
@@ -115,6 +131,7 @@ void catAndSync(const QStringList &parts, const QString &output)
 
 double timeJoin(const Method &method, const QStringList &parts, const QString &output)
 {
+    restoreFirstPart(parts);
     const auto start = std::chrono::steady_clock::now();
     method.join(parts, output);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -141,7 +158,7 @@ void run(const QString &base, int runs)
     QTemporaryDir folder(QDir(base).filePath(QStringLiteral("orvella-assembler-bench-XXXXXX")));
     if (!folder.isValid())
         throw std::runtime_error("cannot create a folder in " + base.toStdString());
-    std::printf("%d parts of %lld MiB in %s (%s); page cache left alone\n", partCount, partSize / mebibyte,
+    std::printf("%d part(s) of %lld MiB in %s (%s); page cache left alone\n", partCount, partSize / mebibyte,
                 qPrintable(folder.path()), isTmpfs(folder.path()) ? "tmpfs" : "not a tmpfs");
     const QStringList parts = createParts(QDir(folder.path()));
     const QString output = folder.filePath(QStringLiteral("joined.bin"));
@@ -180,10 +197,12 @@ int main(int argc, char **argv)
     const QStringList arguments = application.arguments();
     const QString base = arguments.size() > 1 ? arguments[1] : defaultBase();
     const int runs = arguments.size() > 2 ? arguments[2].toInt() : defaultRuns;
-    if (runs < 1) {
-        std::fprintf(stderr, "usage: assembler_bench [folder] [runs]\n");
+    partCount = arguments.size() > 3 ? arguments[3].toInt() : defaultParts;
+    if (runs < 1 || partCount < 1 || totalSize % (partCount * mebibyte) != 0) {
+        std::fprintf(stderr, "usage: assembler_bench [folder] [runs] [parts: a divisor of 1024]\n");
         return 2;
     }
+    partSize = totalSize / partCount;
     try {
         run(base, runs);
     } catch (const std::exception &error) {

@@ -14,6 +14,8 @@ struct RecordedRequest
     QString path;
     /// Every header that arrived, names as the client spelled them.
     QList<QPair<QByteArray, QByteArray>> headers;
+    /// The client's port, which tells the connection the request came over.
+    int clientPort = -1;
 
     /// The first value of the header `name`, matched without regard to case; empty when absent.
     [[nodiscard]] QByteArray header(QByteArrayView name) const;

@@ -78,7 +78,8 @@ bool isSynthetic(const std::string &name)
 
 RecordedRequest record(const httplib::Request &request)
 {
-    RecordedRequest recorded{QByteArray::fromStdString(request.method), QString::fromStdString(request.path), {}};
+    RecordedRequest recorded{QByteArray::fromStdString(request.method), QString::fromStdString(request.path), {},
+                             request.remote_port};
     for (const auto &[name, value] : request.headers) {
         if (!isSynthetic(name))
             recorded.headers.emplaceBack(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
@@ -106,11 +107,11 @@ quint64 nextPatternWord(quint64 &state)
 
 }
 
-TestServer::TestServer()
+TestServer::TestServer(std::chrono::seconds keepAlive)
     : m_server(std::make_unique<httplib::Server>())
 {
     // An idle keep-alive connection holds a worker, and so the destructor, this many seconds.
-    m_server->set_keep_alive_timeout(1);
+    m_server->set_keep_alive_timeout(keepAlive.count());
     // The library asks for its task queue only once it counts as running, so a stop() from
     // then on is never lost.
     m_server->new_task_queue = [this] {

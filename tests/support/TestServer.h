@@ -35,7 +35,9 @@ class TestServer
 {
 public:
     /// Binds to 127.0.0.1 on a free port and starts serving; every path answers 404 until served.
-    TestServer();
+    /// An idle connection stays open `keepAlive` for a next request, and holds up the destructor
+    /// as long unless the client closes it.
+    explicit TestServer(std::chrono::seconds keepAlive = std::chrono::seconds(1));
     /// Stops serving, ends bodies still being sent (slow ones included) and joins the thread.
     /// A client that has stopped reading holds it up to the library's 5 s write time-out.
     ~TestServer();

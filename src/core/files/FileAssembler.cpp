@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,21 +36,33 @@ void throwIfStopped(const std::stop_token &stop)
         throw CancellationError();
 }
 
-/// "." + a new random UUID + ".download": hidden, and unique per assembly.
-QString temporaryName()
+/// Names the hidden files of joins; any fixed UUID serves.
+const QUuid temporaryNamespace(QStringLiteral("{6D1C2A0E-3F4B-4E8A-9B57-0C2D8E4F1A63}"));
+
+/// "." + a UUID + ".download": hidden, and the same at every join of the same first part, so the
+/// next join of a download finds what a join cut short by a crash left behind.
+QString temporaryName(const QList<QUrl> &parts)
 {
-    return QStringLiteral(".%1.download").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QUuid uuid = parts.isEmpty() ? QUuid::createUuid()
+                                       : QUuid::createUuidV5(temporaryNamespace, parts.first().toLocalFile());
+    return QStringLiteral(".%1.download").arg(uuid.toString(QUuid::WithoutBraces).toUpper());
 }
 
-/// The hidden file that the parts are joined into: deleted when this object goes, unless it was moved.
+/// The hidden file that the parts are joined into. Where it can, it starts as the first part
+/// itself, renamed into the target folder, so that part is never copied. Unless it gets its
+/// final name, it goes when this object goes, and a first part it took over returns to its
+/// place as it was.
 class TemporaryFile
 {
 public:
-    explicit TemporaryFile(const QDir &folder)
-        : m_path(folder.filePath(temporaryName()))
+    TemporaryFile(const QDir &folder, const QList<QUrl> &parts)
+        : m_path(folder.filePath(temporaryName(parts)))
         , m_nativePath(QFile::encodeName(m_path))
-        , m_descriptor(::open(m_nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666))
     {
+        ::unlink(m_nativePath.constData());
+        if (!parts.isEmpty() && takeOver(parts.first().toLocalFile()))
+            return;
+        m_descriptor = ::open(m_nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_descriptor < 0)
             throw DownloadError::disk(QStringLiteral("Cannot write to the selected folder."));
     }
@@ -56,16 +70,14 @@ public:
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    ~TemporaryFile()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        if (!m_moved)
-            ::unlink(m_nativePath.constData());
-    }
+    ~TemporaryFile() { discard(); }
 
     [[nodiscard]] int descriptor() const { return m_descriptor; }
     [[nodiscard]] const QString &path() const { return m_path; }
+    /// How many of the parts the file already holds: 1 when it took over the first part.
+    [[nodiscard]] qsizetype partsHeld() const { return m_firstPart ? 1 : 0; }
+    /// The bytes the file already holds.
+    [[nodiscard]] qint64 bytesHeld() const { return m_firstPart ? m_firstPart->size : 0; }
 
     /// Writes all of `data`, however many calls the system needs for it.
     void append(const char *data, qsizetype size)
@@ -100,9 +112,64 @@ public:
     }
 
 private:
+    struct FirstPart
+    {
+        QString path;
+        qint64 size = 0;
+    };
+
+    /// Renames the regular file `part` to this file's name and opens it for appending; false,
+    /// with nothing changed, where the rename cannot be done (another file system, for one).
+    bool takeOver(const QString &part)
+    {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(part).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            return false;
+        try {
+            if (!ExclusiveMove::move(part, m_path))
+                return false;
+        } catch (const FileError &) {
+            return false;
+        }
+        m_firstPart = FirstPart{part, qint64(status.st_size)};
+        m_descriptor = ::open(m_nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (m_descriptor < 0) {
+            // Thrown from the constructor, so the destructor will not give the part back.
+            const FileError error = FileError::fromErrno(m_path);
+            discard();
+            throw error;
+        }
+        return true;
+    }
+
+    /// Gives a first part that was taken over back and removes the file, unless it was moved.
+    void discard()
+    {
+        if (!m_moved && m_firstPart)
+            giveBackFirstPart();
+        if (m_descriptor >= 0)
+            ::close(std::exchange(m_descriptor, -1));
+        if (!m_moved)
+            ::unlink(m_nativePath.constData());
+    }
+
+    /// Cuts the file back to the first part's bytes and renames it back. Should that fail, the
+    /// file is only removed: the download then fetches that part again.
+    void giveBackFirstPart()
+    {
+        const bool cut = m_descriptor >= 0 ? ::ftruncate(m_descriptor, m_firstPart->size) == 0
+                                           : ::truncate(m_nativePath.constData(), m_firstPart->size) == 0;
+        try {
+            if (cut && ExclusiveMove::move(m_path, m_firstPart->path))
+                m_moved = true;
+        } catch (const FileError &) {
+        }
+    }
+
     QString m_path;
     QByteArray m_nativePath;
-    int m_descriptor;
+    int m_descriptor = -1;
+    std::optional<FirstPart> m_firstPart;
     bool m_moved = false;
 };
 
@@ -188,8 +255,9 @@ QUrl FileAssembler::assemble(const QList<QUrl> &parts, const QUrl &destination, 
                              std::optional<qint64> expectedSize, const QUrl &source, std::stop_token stop)
 {
     const QDir folder = createFolder(destination.toLocalFile());
-    TemporaryFile file(folder);
-    const qint64 total = appendParts(parts, file, stop);
+    throwIfStopped(stop);
+    TemporaryFile file(folder, parts);
+    const qint64 total = file.bytesHeld() + appendParts(parts.sliced(file.partsHeld()), file, stop);
     if (expectedSize && total != *expectedSize)
         throw DownloadError::truncated();
     // Marked through the open descriptor before the flush, so the marks reach the disk with the data.

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <sys/xattr.h>
@@ -13,15 +14,25 @@
 namespace {
 
 // user.xdg.origin.url is the freedesktop name that browsers and wget use; the rest are our own.
+constexpr char originAttribute[] = "user.xdg.origin.url";
+
 QList<std::pair<const char *, QByteArray>> attributes(const QUrl &source)
 {
     return {
-        {"user.xdg.origin.url", source.toEncoded()},
+        // Like a browser, the origin never keeps the link's user name and password.
+        {originAttribute, source.adjusted(QUrl::RemoveUserInfo).toEncoded()},
         {"user.orvella.quarantine.agent", QByteArrayLiteral("Orvella")},
         {"user.orvella.quarantine.agent_id", QByteArray(Quarantine::applicationIdentifier)},
         {"user.orvella.quarantine.type", QByteArrayLiteral("web-download")},
         {"user.orvella.quarantine.time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()},
     };
+}
+
+/// A value the file system refuses for its size: ext4 keeps about 4 KB per value, none keeps
+/// more than 64 KiB.
+bool isTooLarge(int error)
+{
+    return error == E2BIG || error == ENOSPC || error == ERANGE;
 }
 
 } // namespace
@@ -33,6 +44,9 @@ void Quarantine::mark(int fd, const QString &path, const QUrl &source)
             continue;
         if (errno == ENOTSUP)
             return; // ENOTSUP is EOPNOTSUPP on Linux: this file system keeps no extended attributes
+        // A long link cannot be recorded; the file is saved without it, as where nothing can be.
+        if (std::strcmp(name, originAttribute) == 0 && isTooLarge(errno))
+            continue;
         throw FileError::fromErrno(path);
     }
 }

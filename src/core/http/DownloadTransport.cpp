@@ -1,11 +1,19 @@
 #include "http/DownloadTransport.h"
 
+#include "http/ConnectionShare.h"
+
 #include "http/PartRequest.h"
 #include "http/ProbeRequest.h"
 
+#include <memory>
+#include <utility>
+
 RemoteFile DownloadTransport::probe(const QUrl &url, std::stop_token stop)
 {
-    return RemoteFile::fromResponse(ProbeRequest().run(url, std::move(stop)));
+    auto connections = std::make_shared<ConnectionShare>();
+    RemoteFile remote = RemoteFile::fromResponse(ProbeRequest(connections).run(url, std::move(stop)));
+    remote.connections = std::move(connections);
+    return remote;
 }
 
 void DownloadTransport::transfer(const RemoteFile &remote, const DownloadSegment &segment, const QUrl &file,

@@ -12,7 +12,8 @@
 /// The two HTTP operations of a download. Both block the calling thread until done.
 namespace DownloadTransport {
 
-/// Probes `url` and reads the server's facts from the final response. Throws DownloadError,
+/// Probes `url` and reads the server's facts from the final response; its connection stays
+/// open in the result for the first transfer that follows. Throws DownloadError,
 /// TransportError or CancellationError.
 [[nodiscard]] RemoteFile probe(const QUrl &url, std::stop_token stop);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -14,7 +16,8 @@ struct HttpResponse
     struct HeaderField
     {
         QString name;
-        QString value;
+        /// The value's bytes exactly as received.
+        QByteArray value;
     };
 
     qint64 statusCode = 0;
@@ -25,11 +28,20 @@ struct HttpResponse
     /// The body's length as announced, -1 when unknown.
     qint64 expectedContentLength = -1;
 
-    /// The value of the field called `name`, compared without regard to case as HTTP
-    /// defines. A repeated field yields its values joined by ", ", as HTTP reads it, so a
+    /// The value of the field called `name` as text (see `text`), compared without regard to
+    /// case as HTTP defines. A repeated field yields its values joined by ", ", as HTTP reads it, so a
     /// second Content-Encoding can never hide behind a first one.
     [[nodiscard]] std::optional<QString> header(QStringView name) const;
+    /// `header` as the bytes that were received.
+    [[nodiscard]] std::optional<QByteArray> headerBytes(QStringView name) const;
+    /// The first media type of the Content-Type, lowercased and without parameters; empty when
+    /// there is none. A repeated Content-Type ("text/html, text/html") counts by its first type.
+    [[nodiscard]] QString mediaType() const;
     /// Whether a Content-Encoding other than identity transforms the body: such a body
     /// cannot be cut into byte ranges of the file.
     [[nodiscard]] bool isEncoded() const;
+
+    /// Header bytes as text. They are meant to be ASCII; UTF-8 is read as such and anything else
+    /// as Latin-1, which keeps every byte but may read two different values as one text.
+    [[nodiscard]] static QString text(QByteArrayView bytes);
 };

@@ -16,16 +16,17 @@ namespace {
 
 constexpr std::chrono::milliseconds progressInterval{150};
 
-QByteArray headerLine(const char *name, const QString &value)
+QByteArray headerLine(const char *name, const QByteArray &value)
 {
-    return QByteArray(name) + ": " + value.toUtf8();
+    return QByteArray(name) + ": " + value;
 }
 
 } // namespace
 
 PartRequest::PartRequest(const RemoteFile &remote, const DownloadSegment &segment, const QUrl &file, qint64 offset,
                          std::function<void(qint64)> progress)
-    : m_remote(remote)
+    : RequestLifetime(remote.connections)
+    , m_remote(remote)
     , m_segment(segment)
     , m_file(file)
     , m_offset(offset)
@@ -113,10 +114,10 @@ QList<QByteArray> PartRequest::requestHeaders() const
     if (isBounded()) {
         headers.append("Range: bytes=" + QByteArray::number(m_segment.start + m_offset) + '-'
                        + QByteArray::number(*m_segment.end));
-        if (const std::optional<QString> validator = m_remote.validator())
+        if (const std::optional<QByteArray> validator = m_remote.validatorBytes())
             headers.append(headerLine("If-Range", *validator));
     } else if (m_remote.etag && RemoteFile::isStrongETag(*m_remote.etag)) {
-        headers.append(headerLine("If-Match", *m_remote.etag));
+        headers.append(headerLine("If-Match", *m_remote.etagOnWire()));
     }
     return headers;
 }
@@ -131,9 +132,9 @@ void PartRequest::checkResponse(const HttpResponse &response) const
     checkStatus(response);
     if (response.isEncoded())
         throw DownloadError::encodedResponse();
-    // A weak ETag is still compared: any other text means another version.
-    const std::optional<QString> etag = response.header(u"ETag");
-    if (m_remote.etag && etag && *etag != *m_remote.etag)
+    // A weak ETag is still compared: any other bytes mean another version.
+    const std::optional<QByteArray> etag = response.headerBytes(u"ETag");
+    if (m_remote.etag && etag && *etag != *m_remote.etagOnWire())
         throw DownloadError::changedResource();
 }
 

@@ -1,5 +1,18 @@
 #include "http/ProbeRequest.h"
 
+namespace {
+
+/// The longest body read to its end: the one byte asked for, or a small error page or file.
+constexpr qint64 drainLimit = 64 * 1024;
+
+} // namespace
+
+ProbeRequest::ProbeRequest(std::shared_ptr<ConnectionShare> connections)
+    : RequestLifetime(connections)
+    , m_keepsConnection(connections != nullptr)
+{
+}
+
 HttpResponse ProbeRequest::run(const QUrl &url, std::stop_token stop)
 {
     begin(url, {"Range: bytes=0-0", "Accept-Encoding: identity"}, std::move(stop));
@@ -10,8 +23,14 @@ bool ProbeRequest::didReceiveResponse(const HttpResponse &response)
 {
     m_response = response;
     complete(nullptr);
-    // Refuse the body: the headers are all the probe needs.
-    return false;
+    // The headers are all the probe needs. Reading a short body to its end keeps the connection
+    // open for the next request; refusing it closes the connection.
+    return m_keepsConnection && response.expectedContentLength >= 0 && response.expectedContentLength <= drainLimit;
+}
+
+bool ProbeRequest::didReceiveData(QByteArrayView)
+{
+    return true;
 }
 
 void ProbeRequest::didComplete(std::exception_ptr transportError)

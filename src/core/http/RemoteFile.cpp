@@ -29,6 +29,17 @@ qint64 partialSize(const HttpResponse &response)
     return range->total;
 }
 
+/// The bytes of a header value whose text is `text`: those received when they still read as
+/// that text, otherwise the text in UTF-8.
+std::optional<QByteArray> onWire(const std::optional<QString> &text, const std::optional<QByteArray> &bytes)
+{
+    if (!text)
+        return std::nullopt;
+    if (bytes && HttpResponse::text(*bytes) == *text)
+        return bytes;
+    return text->toUtf8();
+}
+
 } // namespace
 
 RemoteFile RemoteFile::fromResponse(const HttpResponse &response)
@@ -52,6 +63,8 @@ RemoteFile RemoteFile::fromResponse(const HttpResponse &response)
     }
     remote.etag = response.header(u"ETag");
     remote.lastModified = response.header(u"Last-Modified");
+    remote.etagBytes = response.headerBytes(u"ETag");
+    remote.lastModifiedBytes = response.headerBytes(u"Last-Modified");
     remote.filename = Filename::fromDisposition(response.header(u"Content-Disposition"));
     remote.url = response.url;
     return remote;
@@ -67,6 +80,18 @@ std::optional<QString> RemoteFile::validator() const
     if (etag && isStrongETag(*etag))
         return etag;
     return lastModified;
+}
+
+std::optional<QByteArray> RemoteFile::validatorBytes() const
+{
+    if (etag && isStrongETag(*etag))
+        return etagOnWire();
+    return onWire(lastModified, lastModifiedBytes);
+}
+
+std::optional<QByteArray> RemoteFile::etagOnWire() const
+{
+    return onWire(etag, etagBytes);
 }
 
 bool RemoteFile::canResume(const DownloadItem &item) const

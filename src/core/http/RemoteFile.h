@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 
+class ConnectionShare;
 struct DownloadItem;
 struct HttpResponse;
 
@@ -24,6 +27,12 @@ struct RemoteFile
     std::optional<QString> lastModified;
     /// The safe name suggested by Content-Disposition.
     std::optional<QString> filename;
+    /// `etag` and `lastModified` as the bytes that came. A value that is not UTF-8 reads as
+    /// Latin-1 text, and only its own bytes, never that text re-encoded, go back to the server.
+    std::optional<QByteArray> etagBytes;
+    std::optional<QByteArray> lastModifiedBytes;
+    /// The probe's open connection, which the next request to the server takes over.
+    std::shared_ptr<ConnectionShare> connections;
 
     /// Reads the facts of a probe response; throws DownloadError for an unusable one.
     [[nodiscard]] static RemoteFile fromResponse(const HttpResponse &response);
@@ -34,6 +43,10 @@ struct RemoteFile
     /// What identifies this version in a conditional request: the strong ETag, else the
     /// Last-Modified text. A weak ETag never serves.
     [[nodiscard]] std::optional<QString> validator() const;
+    /// The validator as it goes back to the server: the bytes it came as.
+    [[nodiscard]] std::optional<QByteArray> validatorBytes() const;
+    /// The ETag as it goes back to the server: the bytes it came as.
+    [[nodiscard]] std::optional<QByteArray> etagOnWire() const;
 
     /// Whether the item's part files may be continued against this server state: ranges on
     /// both sides, the same size, a segment plan, and the same version.

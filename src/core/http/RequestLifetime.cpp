@@ -8,11 +8,16 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace {
 
 constexpr char allowedProtocols[] = "http,https";
+/// Some servers refuse a request that names no client.
+constexpr char userAgent[] = "Orvella/" ORVELLA_VERSION;
 /// A longer chain is taken for a loop.
 constexpr long maximumRedirects = 16;
 /// libcurl's receive buffer, the most of a body ever held in memory; larger than its default
@@ -20,6 +25,10 @@ constexpr long maximumRedirects = 16;
 constexpr long receiveBufferBytes = 256 * 1024;
 /// The wait between looks at a quiet connection; a stop request wakes the wait at once.
 constexpr int pollMilliseconds = 1000;
+/// How long a request whose result is in may still read the rest of a response, which keeps its
+/// connection open for the next request; then the request ends and the connection closes.
+constexpr std::chrono::milliseconds lingerLimit{1000};
+constexpr int lingerPollMilliseconds = 50;
 
 void initialiseCurl()
 {
@@ -64,9 +73,12 @@ CURLcode finishedResult(CURLM *multi)
 /// handle so that a stop request can wake the wait for the network.
 struct RequestLifetime::Transfer
 {
-    Transfer(const QUrl &url, const QList<QByteArray> &headers, RequestLifetime *request);
+    Transfer(const QUrl &url, const QList<QByteArray> &headers, ConnectionShare::Lease connections,
+             RequestLifetime *request);
     ~Transfer() { curl_multi_remove_handle(multi.get(), easy.get()); }
 
+    // Declared first, so it is released only after the handle that used it has gone.
+    ConnectionShare::Lease connections;
     std::unique_ptr<curl_slist, HeaderListCleanup> headerList;
     std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
     std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
@@ -77,13 +89,18 @@ private:
     void setTimeouts();
 };
 
-RequestLifetime::Transfer::Transfer(const QUrl &url, const QList<QByteArray> &headers, RequestLifetime *request)
+RequestLifetime::Transfer::Transfer(const QUrl &url, const QList<QByteArray> &headers,
+                                    ConnectionShare::Lease lease, RequestLifetime *request)
+    : connections(std::move(lease))
 {
     if (!easy || !multi)
         throw std::bad_alloc();
     CURL *handle = easy.get();
     setHeaders(headers);
+    if (CURLSH *share = connections.handle())
+        curl_easy_setopt(handle, CURLOPT_SHARE, share);
     curl_easy_setopt(handle, CURLOPT_URL, url.toEncoded().constData());
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent);
     // Only HTTP and HTTPS, also after a redirect: a redirect elsewhere fails instead.
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, allowedProtocols);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
@@ -132,7 +149,8 @@ void RequestLifetime::Transfer::setTimeouts()
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, long(timeouts.request.count()));
 }
 
-RequestLifetime::RequestLifetime()
+RequestLifetime::RequestLifetime(std::shared_ptr<ConnectionShare> connections)
+    : m_connections(std::move(connections))
 {
     initialiseCurl();
 }
@@ -187,20 +205,25 @@ bool RequestLifetime::start(const QUrl &url, const QList<QByteArray> &headers)
         complete(std::make_exception_ptr(DownloadError::invalidURL()));
         return false;
     }
-    m_transfer = std::make_unique<Transfer>(url, headers, this);
+    m_transfer = std::make_unique<Transfer>(url, headers, ConnectionShare::lease(m_connections), this);
     return true;
 }
 
 std::exception_ptr RequestLifetime::drive()
 {
     CURLM *multi = m_transfer->multi.get();
+    std::optional<std::chrono::steady_clock::time_point> settled;
     int running = 1;
     while (running > 0) {
         if (isCancelled())
             return std::make_exception_ptr(TransportError::cancelled());
+        if (!settled && isFinished())
+            settled = std::chrono::steady_clock::now();
+        if (settled && std::chrono::steady_clock::now() - *settled > lingerLimit)
+            return nullptr;
         CURLMcode status = curl_multi_perform(multi, &running);
         if (status == CURLM_OK && running > 0)
-            status = curl_multi_poll(multi, nullptr, 0, pollMilliseconds, nullptr);
+            status = curl_multi_poll(multi, nullptr, 0, settled ? lingerPollMilliseconds : pollMilliseconds, nullptr);
         if (status != CURLM_OK)
             return std::make_exception_ptr(
                 TransportError(TransportError::Code::other, QString::fromUtf8(curl_multi_strerror(status))));
@@ -228,6 +251,12 @@ bool RequestLifetime::isCancelled()
 {
     const std::lock_guard guard(m_lock);
     return m_cancelled;
+}
+
+bool RequestLifetime::isFinished()
+{
+    const std::lock_guard guard(m_lock);
+    return m_finished;
 }
 
 void RequestLifetime::endTransfer()

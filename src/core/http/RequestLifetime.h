@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/ConnectionShare.h"
 #include "http/ResponseHeaderCollector.h"
 
 #include <QByteArray>
@@ -29,7 +30,9 @@ public:
     void cancel();
 
 protected:
-    RequestLifetime();
+    /// A request given `connections` goes over a connection from that cache when it can, and
+    /// leaves its own there for the next request.
+    explicit RequestLifetime(std::shared_ptr<ConnectionShare> connections = {});
     virtual ~RequestLifetime();
 
     /// Sends a GET to `url` with extra `headers` ("Name: value") and blocks until the result:
@@ -55,6 +58,7 @@ private:
     [[nodiscard]] std::exception_ptr drive();
     [[nodiscard]] std::exception_ptr transportError(CURLcode result) const;
     [[nodiscard]] bool isCancelled();
+    [[nodiscard]] bool isFinished();
     void endTransfer();
     void deliverResult();
 
@@ -62,6 +66,7 @@ private:
     static size_t receiveBody(char *data, size_t size, size_t count, void *request);
     bool takeHeaderLine(QByteArrayView line);
 
+    const std::shared_ptr<ConnectionShare> m_connections;
     std::mutex m_lock;
     std::exception_ptr m_result;
     std::unique_ptr<Transfer> m_transfer;

@@ -1,19 +1,8 @@
 #include "http/ResponseHeaderCollector.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 namespace {
-
-/// Header bytes are meant to be ASCII; UTF-8 is read as such and anything else as Latin-1,
-/// which keeps every byte.
-QString decodeHeaderText(QByteArrayView bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
 
 QByteArrayView withoutLineEnd(QByteArrayView line)
 {
@@ -77,12 +66,11 @@ void ResponseHeaderCollector::addField(QByteArrayView line)
 {
     if (isFolded(line)) {
         if (!m_fields.isEmpty())
-            m_fields.last().value += u' ' + decodeHeaderText(line.trimmed());
+            m_fields.last().value += ' ' + line.trimmed().toByteArray();
         return;
     }
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return;
-    m_fields.append({decodeHeaderText(line.first(colon).trimmed()),
-                     decodeHeaderText(line.sliced(colon + 1).trimmed())});
+    m_fields.append({HttpResponse::text(line.first(colon).trimmed()), line.sliced(colon + 1).trimmed().toByteArray()});
 }

@@ -55,16 +55,9 @@ void checkStatus(const HttpResponse &response)
         throw DownloadError::http(status);
 }
 
-/// The Content-Type without its parameters, lowercased; empty when there is none.
-QString mimeType(const HttpResponse &response)
-{
-    const QString contentType = response.header(u"Content-Type").value_or(QString());
-    return contentType.section(u';', 0, 0).trimmed().toLower();
-}
-
 bool isWebPage(const HttpResponse &response)
 {
-    const QString type = mimeType(response);
+    const QString type = response.mediaType();
     return type == u"text/html"_s || type == u"application/xhtml+xml"_s;
 }
 

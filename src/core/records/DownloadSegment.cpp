@@ -1,5 +1,7 @@
 #include "records/DownloadSegment.h"
 
+#include "records/Saturating.h"
+
 #include <algorithm>
 
 namespace {
@@ -20,7 +22,7 @@ std::optional<qint64> DownloadSegment::expectedBytes() const
 {
     if (!end)
         return std::nullopt;
-    return *end - start + 1;
+    return Saturating::add(Saturating::subtract(*end, start), 1);
 }
 
 QList<DownloadSegment> DownloadSegment::plan(std::optional<qint64> size, bool ranges, qint64 connections)

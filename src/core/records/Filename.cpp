@@ -1,9 +1,11 @@
 #include "records/Filename.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -58,20 +60,109 @@ std::optional<QString> percentDecoded(const QString &text)
     return decoded;
 }
 
-/// Group 1 of the first match of `pattern` anywhere in `header`, trimmed.
-std::optional<QString> parameter(const QString &header, const QRegularExpression &pattern)
+/// One "name=value" parameter of a header like Content-Disposition: the name as sent, the value
+/// trimmed and, when it was a quoted string, without its quotes and escapes.
+struct Parameter
 {
-    const QRegularExpressionMatch match = pattern.match(header);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).trimmed();
+    QString name;
+    QString value;
+};
+
+qsizetype skipSpace(QStringView text, qsizetype at)
+{
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    return at;
 }
 
-QRegularExpression dispositionPattern(const QString &pattern)
+/// Reads the quoted string whose opening quote is at `at`: a backslash takes the next character
+/// as it is. Returns the text and where the reading stopped; an unclosed string runs to the end.
+std::pair<QString, qsizetype> quotedString(QStringView text, qsizetype at)
 {
-    // Unicode properties make \s match every Unicode white space, not only ASCII.
-    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption
-                                           | QRegularExpression::UseUnicodePropertiesOption);
+    QString value;
+    for (++at; at < text.size() && text.at(at) != u'"'; ++at) {
+        if (text.at(at) == u'\\' && at + 1 < text.size())
+            ++at;
+        value.append(text.at(at));
+    }
+    return {value, at};
+}
+
+/// The parameters of a header value, in order. Pieces are separated by ";" outside quoted
+/// strings; a piece without "=", such as the disposition type, is no parameter.
+QList<Parameter> parameters(QStringView header)
+{
+    QList<Parameter> found;
+    qsizetype at = 0;
+    while (at < header.size()) {
+        qsizetype end = at;
+        while (end < header.size() && header.at(end) != u';' && header.at(end) != u'=')
+            ++end;
+        if (end == header.size() || header.at(end) == u';') {
+            at = end + 1;
+            continue;
+        }
+        Parameter parameter{header.sliced(at, end - at).trimmed().toString(), {}};
+        at = skipSpace(header, end + 1);
+        const bool quoted = at < header.size() && header.at(at) == u'"';
+        if (quoted)
+            std::tie(parameter.value, at) = quotedString(header, at);
+        end = at;
+        while (end < header.size() && header.at(end) != u';')
+            ++end;
+        parameter.value = (quoted ? QStringView(parameter.value) : header.sliced(at, end - at)).trimmed().toString();
+        found.append(parameter);
+        at = end + 1;
+    }
+    return found;
+}
+
+/// The value of the first parameter called `name` (in any letter case), or none.
+std::optional<QString> parameter(const QList<Parameter> &parameters, QStringView name)
+{
+    for (const Parameter &candidate : parameters) {
+        if (candidate.name.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate.value;
+    }
+    return std::nullopt;
+}
+
+/// Percent-decodes as ISO-8859-1, where every byte is the character of that number; none on a
+/// malformed escape.
+std::optional<QString> percentDecodedLatin1(const QString &text)
+{
+    if (!hasValidEscapes(text.toUtf8()))
+        return std::nullopt;
+    QString decoded;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text.at(at) == u'%') {
+            decoded.append(QChar(text.mid(at + 1, 2).toUShort(nullptr, 16)));
+            at += 2;
+        } else {
+            decoded.append(text.at(at));
+        }
+    }
+    return decoded;
+}
+
+/// An extended value, charset'language'value-chars: decoded for UTF-8 and ISO-8859-1, where
+/// an undecodable value is kept as read; none for another charset or no value.
+std::optional<QString> extendedValue(const QString &text)
+{
+    const qsizetype charsetEnd = text.indexOf(u'\'');
+    const qsizetype languageEnd = charsetEnd < 0 ? -1 : text.indexOf(u'\'', charsetEnd + 1);
+    if (languageEnd < 0)
+        return std::nullopt;
+    const QString charset = text.left(charsetEnd).trimmed();
+    const QString encoded = text.mid(languageEnd + 1).trimmed();
+    std::optional<QString> decoded;
+    if (charset.compare(u"UTF-8", Qt::CaseInsensitive) == 0)
+        decoded = percentDecoded(encoded).value_or(encoded);
+    else if (charset.compare(u"ISO-8859-1", Qt::CaseInsensitive) == 0)
+        decoded = percentDecodedLatin1(encoded).value_or(encoded);
+    if (!decoded || decoded->isEmpty())
+        return std::nullopt;
+    return decoded;
 }
 
 } // namespace
@@ -112,17 +203,16 @@ std::optional<QString> fromDisposition(const std::optional<QString> &header)
 {
     if (!header)
         return std::nullopt;
-    static const QRegularExpression extended = dispositionPattern(QStringLiteral(R"re(filename\*\s*=\s*UTF-8''([^;]+))re"));
-    static const QRegularExpression quoted = dispositionPattern(QStringLiteral(R"re(filename\s*=\s*"([^"]+)")re"));
-    static const QRegularExpression bare = dispositionPattern(QStringLiteral(R"re(filename\s*=\s*([^;]+))re"));
-
-    if (const std::optional<QString> encoded = parameter(*header, extended))
-        return safe(percentDecoded(*encoded).value_or(*encoded));
-    if (const std::optional<QString> name = parameter(*header, quoted))
-        return safe(*name);
-    if (const std::optional<QString> name = parameter(*header, bare))
-        return safe(*name);
-    return std::nullopt;
+    const QList<Parameter> found = parameters(*header);
+    // The extended form carries the exact characters; the plain one serves when it is missing
+    // or in a charset that cannot be read.
+    if (const std::optional<QString> extended = parameter(found, u"filename*"))
+        if (const std::optional<QString> name = extendedValue(*extended))
+            return safe(*name);
+    const std::optional<QString> plain = parameter(found, u"filename");
+    if (!plain || plain->isEmpty())
+        return std::nullopt;
+    return safe(*plain);
 }
 
 } // namespace Filename

@@ -1,12 +1,14 @@
 #include "records/VideoProgress.h"
 
+#include "records/Saturating.h"
+
 #include <algorithm>
 
 qint64 VideoProgress::downloadedBytes() const
 {
     qint64 sum = 0;
     for (const VideoStreamProgress &stream : streams)
-        sum += stream.downloadedBytes;
+        sum = Saturating::add(sum, stream.downloadedBytes);
     return sum;
 }
 
@@ -18,7 +20,7 @@ std::optional<qint64> VideoProgress::totalBytes() const
     for (const VideoStreamProgress &stream : streams) {
         if (!stream.totalBytes)
             return std::nullopt;
-        sum += *stream.totalBytes;
+        sum = Saturating::add(sum, *stream.totalBytes);
     }
     return sum;
 }

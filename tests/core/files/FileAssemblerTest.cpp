@@ -141,6 +141,15 @@ protected:
             EXPECT_EQ(readFile(parts[index].toLocalFile()), contents[index]) << "part " << index;
     }
 
+    /// After a join on one file system: the first part became the file, the others were only read.
+    void expectFirstPartTakenOthersUnchanged(const QList<QUrl> &parts, const QList<QByteArray> &contents) const
+    {
+        if (parts.isEmpty())
+            return;
+        EXPECT_FALSE(QFile::exists(parts.first().toLocalFile()));
+        expectPartsUnchanged(parts.sliced(1), contents.sliced(1));
+    }
+
     QUrl assemble(const QList<QUrl> &parts, const QString &filename, std::optional<qint64> expectedSize = std::nullopt,
                   std::stop_token stop = {}) const
     {
@@ -184,6 +193,7 @@ TEST_F(FileAssemblerTest, JoinsThePartsInOrderAndChecksTheTotal)
             EXPECT_EQ(saved, QUrl::fromLocalFile(QDir(destination()).filePath(QStringLiteral("report.pdf"))));
             EXPECT_EQ(readFile(saved.toLocalFile()), *sizeCase.joined);
             EXPECT_EQ(entries(destination()), QStringList{QStringLiteral("report.pdf")});
+            expectFirstPartTakenOthersUnchanged(parts, sizeCase.parts);
         } else {
             try {
                 (void)assemble(parts, QStringLiteral("report.pdf"), sizeCase.expectedSize);
@@ -192,8 +202,11 @@ TEST_F(FileAssemblerTest, JoinsThePartsInOrderAndChecksTheTotal)
                 EXPECT_EQ(error, DownloadError::truncated());
             }
             EXPECT_EQ(entries(destination()), QStringList());
+            expectPartsUnchanged(parts, sizeCase.parts);
+            // The parts are whole again, so the next join can take them.
+            const QUrl saved = assemble(parts, QStringLiteral("report.pdf"));
+            EXPECT_EQ(readFile(saved.toLocalFile()), sizeCase.parts.join());
         }
-        expectPartsUnchanged(parts, sizeCase.parts);
     }
 }
 
@@ -270,6 +283,7 @@ TEST_F(FileAssemblerTest, FailsWhenTenThousandNamesAreTaken)
     }
     EXPECT_EQ(entries(destination()).size(), taken.size());
     EXPECT_TRUE(std::ranges::none_of(entries(destination()), isTemporaryName));
+    expectPartsUnchanged({QUrl::fromLocalFile(QDir(partsFolder()).filePath(QStringLiteral("0.part")))}, {"new"});
 
     // The ten-thousand-and-first name is never tried.
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("notes (10000).txt"))));
@@ -354,21 +368,26 @@ TEST_F(FileAssemblerTest, AStopRequestedBeforehandLeavesNothing)
     }
 }
 
-/// An assembly of a single part that is a named pipe, run on its own thread like the engine's workers.
-/// The test writes the part's bytes itself, so it can act while the copy is under way instead of
-/// racing a fast disk.
+/// An assembly of a regular first part and a second part that is a named pipe, run on its own
+/// thread like the engine's workers. The test writes the second part's bytes itself, so it can
+/// act while the copy is under way instead of racing a fast disk.
 class StreamedAssembly
 {
 public:
-    StreamedAssembly(const QString &partPath, const QString &destination, const QString &filename)
-        : m_partPath(partPath)
+    StreamedAssembly(const QString &partsFolder, const QString &destination, const QString &filename,
+                     const QByteArray &firstPart)
+        : m_firstPath(QDir(partsFolder).filePath(QStringLiteral("0.part")))
+        , m_partPath(QDir(partsFolder).filePath(QStringLiteral("1.part")))
         , m_destination(destination)
+        , m_fed(firstPart.size())
     {
-        if (::mkfifo(QFile::encodeName(partPath).constData(), 0600) != 0)
-            throw FileError::fromErrno(partPath);
+        writeFile(m_firstPath, firstPart);
+        if (::mkfifo(QFile::encodeName(m_partPath).constData(), 0600) != 0)
+            throw FileError::fromErrno(m_partPath);
+        const QList<QUrl> parts = {QUrl::fromLocalFile(m_firstPath), QUrl::fromLocalFile(m_partPath)};
         m_result = std::async(std::launch::async, [=, stop = m_stop.get_token()] {
-            return FileAssembler::assemble({QUrl::fromLocalFile(partPath)}, QUrl::fromLocalFile(destination),
-                                           filename, std::nullopt, source, stop);
+            return FileAssembler::assemble(parts, QUrl::fromLocalFile(destination), filename, std::nullopt, source,
+                                           stop);
         });
     }
 
@@ -387,7 +406,10 @@ public:
         }
     }
 
-    /// Writes `bytes` into the part and waits until all of them are in the temporary file.
+    [[nodiscard]] const QString &firstPartPath() const { return m_firstPath; }
+    [[nodiscard]] const QString &pipePath() const { return m_partPath; }
+
+    /// Writes `bytes` into the pipe and waits until all of them are in the temporary file.
     [[nodiscard]] bool feed(const QByteArray &bytes)
     {
         if (!send(bytes))
@@ -396,7 +418,7 @@ public:
         return waitUntil([this] { return temporaryFileSize() == m_fed; });
     }
 
-    /// Writes `bytes` into the part without waiting for the copy. Small enough never to block.
+    /// Writes `bytes` into the pipe without waiting for the copy. Small enough never to block.
     [[nodiscard]] bool send(const QByteArray &bytes)
     {
         if (!openPart())
@@ -412,10 +434,10 @@ public:
 
     void requestStop() { m_stop.request_stop(); }
 
-    /// Whether the assembly ends while the part is still open, so before it could read to its end.
+    /// Whether the assembly ends while the pipe is still open, so before it could read to its end.
     [[nodiscard]] bool endsWhileThePartIsOpen() const { return m_result.wait_for(60s) == std::future_status::ready; }
 
-    /// Ends the part; the assembly then goes on to its final steps.
+    /// Ends the pipe; the assembly then goes on to its final steps.
     void endPart()
     {
         if (m_writer >= 0)
@@ -428,8 +450,17 @@ public:
         return m_result.get();
     }
 
+    /// The hidden file the parts are being joined into, while there is exactly one.
+    [[nodiscard]] std::optional<QString> temporaryName() const
+    {
+        const QStringList names = entries(m_destination);
+        if (names.size() != 1 || !isTemporaryName(names.first()))
+            return std::nullopt;
+        return names.first();
+    }
+
 private:
-    /// Opens the pipe's writing end once the assembler has opened the part for reading.
+    /// Opens the pipe's writing end once the assembler has opened it for reading.
     bool openPart()
     {
         if (m_writer >= 0)
@@ -446,12 +477,11 @@ private:
 
     qint64 temporaryFileSize() const
     {
-        const QStringList names = entries(m_destination);
-        if (names.size() != 1 || !isTemporaryName(names.first()))
-            return -1;
-        return QFileInfo(QDir(m_destination).filePath(names.first())).size();
+        const std::optional<QString> name = temporaryName();
+        return name ? QFileInfo(QDir(m_destination).filePath(*name)).size() : -1;
     }
 
+    QString m_firstPath;
     QString m_partPath;
     QString m_destination;
     std::stop_source m_stop;
@@ -462,8 +492,8 @@ private:
 
 TEST_F(FileAssemblerTest, AStopDuringTheCopyEndsItAtTheNextChunk)
 {
-    StreamedAssembly assembly(QDir(partsFolder()).filePath(QStringLiteral("0.part")), destination(),
-                              QStringLiteral("large.bin"));
+    const QByteArray first = pattern(3 * mebibyte, 'f');
+    StreamedAssembly assembly(partsFolder(), destination(), QStringLiteral("large.bin"), first);
     ASSERT_TRUE(assembly.feed(pattern(64 * mebibyte, 'a')));
 
     assembly.requestStop();
@@ -472,12 +502,14 @@ TEST_F(FileAssemblerTest, AStopDuringTheCopyEndsItAtTheNextChunk)
 
     EXPECT_THROW((void)assembly.result(), CancellationError);
     EXPECT_EQ(entries(destination()), QStringList());
+    // The first part, which had become the joined file, is back as it was.
+    EXPECT_TRUE(readFile(assembly.firstPartPath()) == first);
 }
 
 TEST_F(FileAssemblerTest, ANameTakenDuringTheCopyIsRespected)
 {
-    StreamedAssembly assembly(QDir(partsFolder()).filePath(QStringLiteral("0.part")), destination(),
-                              QStringLiteral("report.pdf"));
+    const QByteArray first = pattern(mebibyte, 'q');
+    StreamedAssembly assembly(partsFolder(), destination(), QStringLiteral("report.pdf"), first);
     const QByteArray content = pattern(3 * mebibyte, 'r');
     ASSERT_TRUE(assembly.feed(content));
 
@@ -485,8 +517,78 @@ TEST_F(FileAssemblerTest, ANameTakenDuringTheCopyIsRespected)
 
     const QUrl saved = assembly.result();
     EXPECT_EQ(saved, QUrl::fromLocalFile(QDir(destination()).filePath(QStringLiteral("report (1).pdf"))));
-    EXPECT_EQ(readFile(saved.toLocalFile()), content);
+    EXPECT_TRUE(readFile(saved.toLocalFile()) == first + content);
     EXPECT_EQ(readFile(QDir(destination()).filePath(QStringLiteral("report.pdf"))), "someone else's");
+}
+
+TEST_F(FileAssemblerTest, TheNextJoinRemovesWhatAJoinCutShortLeftBehind)
+{
+    const QByteArray first = pattern(2 * mebibyte, 'c');
+    QString leftover;
+    {
+        StreamedAssembly assembly(partsFolder(), destination(), QStringLiteral("large.bin"), first);
+        ASSERT_TRUE(assembly.feed(pattern(mebibyte, 'd')));
+        leftover = assembly.temporaryName().value_or(QString());
+        assembly.requestStop();
+        EXPECT_THROW((void)assembly.result(), CancellationError);
+        ASSERT_TRUE(QFile::remove(assembly.pipePath()));
+    }
+    ASSERT_FALSE(leftover.isEmpty());
+    // What a crash during that join would have left: the hidden file, which nothing else removes.
+    writeFile(QDir(destination()).filePath(leftover), pattern(3 * mebibyte, 'x'));
+    const QDir folder(partsFolder());
+    writeFile(folder.filePath(QStringLiteral("1.part")), "tail");
+    const QList<QUrl> parts = {QUrl::fromLocalFile(folder.filePath(QStringLiteral("0.part"))),
+                               QUrl::fromLocalFile(folder.filePath(QStringLiteral("1.part")))};
+
+    const QUrl saved = assemble(parts, QStringLiteral("large.bin"));
+
+    EXPECT_TRUE(readFile(saved.toLocalFile()) == first + "tail");
+    EXPECT_EQ(entries(destination()), QStringList{QStringLiteral("large.bin")});
+}
+
+TEST_F(FileAssemblerTest, TheFirstPartBecomesTheFileWithoutACopy)
+{
+    const auto inode = [](const QString &path) {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    for (const QList<QByteArray> &contents : QList<QList<QByteArray>>{{"single"}, {"first", "second"}}) {
+        SCOPED_TRACE(contents.size());
+        QDir(destination()).removeRecursively();
+        const QList<QUrl> parts = makeParts(contents);
+        const ino_t first = inode(parts.first().toLocalFile());
+
+        const QUrl saved = assemble(parts, QStringLiteral("file.bin"));
+
+        EXPECT_EQ(inode(saved.toLocalFile()), first);
+        EXPECT_EQ(readFile(saved.toLocalFile()), contents.join());
+        expectFirstPartTakenOthersUnchanged(parts, contents);
+    }
+}
+
+TEST_F(FileAssemblerTest, PartsOnAnotherFileSystemAreCopied)
+{
+    QTemporaryDir otherParts(QStringLiteral("/dev/shm/orvella-parts-XXXXXX"));
+    struct stat partsStatus = {};
+    struct stat rootStatus = {};
+    if (!otherParts.isValid() || ::stat("/dev/shm", &partsStatus) != 0
+        || ::stat(QFile::encodeName(m_root.path()).constData(), &rootStatus) != 0
+        || partsStatus.st_dev == rootStatus.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const QList<QByteArray> contents = {pattern(mebibyte + 3, 'o'), "tail"};
+    QList<QUrl> parts;
+    for (qsizetype index = 0; index < contents.size(); ++index) {
+        const QString path = otherParts.filePath(QStringLiteral("%1.part").arg(index));
+        writeFile(path, contents[index]);
+        parts.append(QUrl::fromLocalFile(path));
+    }
+
+    const QUrl saved = assemble(parts, QStringLiteral("file.bin"), mebibyte + 7);
+
+    EXPECT_TRUE(readFile(saved.toLocalFile()) == contents.join());
+    EXPECT_EQ(entries(destination()), QStringList{QStringLiteral("file.bin")});
+    expectPartsUnchanged(parts, contents);
 }
 
 /// A fresh folder on a file system that keeps user extended attributes, or none.
@@ -535,6 +637,44 @@ TEST_F(FileAssemblerTest, MarksTheFileAsAWebDownload)
     const QDateTime marked = QDateTime::fromString(QString::fromUtf8(time), Qt::ISODate);
     EXPECT_TRUE(time.endsWith('Z')) << time.constData();
     EXPECT_TRUE(marked.isValid() && marked >= before && marked <= after) << time.constData();
+}
+
+TEST_F(FileAssemblerTest, RecordsTheOriginWithoutCredentialsAndOnlyWhenItFits)
+{
+    const std::unique_ptr<QTemporaryDir> folder = folderKeepingAttributes();
+    if (!folder)
+        GTEST_SKIP() << "no file system here keeps user extended attributes";
+
+    struct OriginCase
+    {
+        const char *description;
+        QUrl source;
+        std::optional<QByteArray> origin; // none: too long for some or all file systems, so not checked
+    };
+    const QString longPath = QStringLiteral("/") + QString(8 * 1024, u'a');
+    const QString hugePath = QStringLiteral("/") + QString(70 * 1024, u'a');
+    const QList<OriginCase> cases = {
+        {"user name and password", QUrl(QStringLiteral("https://ann:s3cret@example.com/f.zip")),
+         QByteArray("https://example.com/f.zip")},
+        {"user name alone", QUrl(QStringLiteral("http://ann@example.com:8080/f.zip?x=1")),
+         QByteArray("http://example.com:8080/f.zip?x=1")},
+        // ext4 keeps about 4 KB per value, and no file system more than 64 KiB.
+        {"8 KiB link", QUrl(QStringLiteral("https://example.com") + longPath), std::nullopt},
+        {"70 KiB link", QUrl(QStringLiteral("https://example.com") + hugePath), std::nullopt},
+    };
+    for (const OriginCase &originCase : cases) {
+        SCOPED_TRACE(originCase.description);
+        const QUrl saved = FileAssembler::assemble(makeParts({"abc"}), QUrl::fromLocalFile(folder->path()),
+                                                   QStringLiteral("file.zip"), 3, originCase.source, {});
+        const QString path = saved.toLocalFile();
+        EXPECT_EQ(readFile(path), "abc");
+        if (originCase.origin) {
+            EXPECT_EQ(attribute(path, "user.xdg.origin.url"), originCase.origin);
+        }
+        // The other marks are there whatever became of the origin.
+        EXPECT_EQ(attribute(path, "user.orvella.quarantine.type"), QByteArray("web-download"));
+        QFile::remove(path);
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,8 +109,13 @@ protected:
 
     [[nodiscard]] RemoteFile remote(std::optional<qint64> size = fileSize) const
     {
-        return RemoteFile{server.url(QStringLiteral("/file")), size, true, QString::fromLatin1(strongTag),
-                          QString::fromLatin1(modified), std::nullopt};
+        RemoteFile file;
+        file.url = server.url(QStringLiteral("/file"));
+        file.size = size;
+        file.ranges = true;
+        file.etag = QString::fromLatin1(strongTag);
+        file.lastModified = QString::fromLatin1(modified);
+        return file;
     }
 
     [[nodiscard]] QUrl partFile() const { return QUrl::fromLocalFile(folder.filePath(QStringLiteral("1.part"))); }
@@ -220,9 +226,95 @@ TEST_F(PartRequestTest, SendsTheSegmentsRangeAndConditions)
 
         const RecordedRequest request = onlyRequest();
         EXPECT_EQ(request.header("Accept-Encoding"), "identity");
+        EXPECT_EQ(request.header("User-Agent"), "Orvella/" ORVELLA_VERSION);
         EXPECT_EQ(header(request, "Range"), testCase.range);
         EXPECT_EQ(header(request, "If-Range"), testCase.ifRange);
         EXPECT_EQ(header(request, "If-Match"), testCase.ifMatch);
+        const qint64 end = testCase.segment.end.value_or(fileSize - 1);
+        EXPECT_TRUE(partContents() == body.mid(testCase.segment.start, end - testCase.segment.start + 1));
+    }
+}
+
+TEST_F(PartRequestTest, ATransferGoesOverItsProbesConnection)
+{
+    // Keeps the connection open however slowly a loaded machine gets from the probe to the transfer.
+    TestServer patient(60s);
+    patient.serve(QStringLiteral("/file"), served);
+    const RemoteFile probed = DownloadTransport::probe(patient.url(QStringLiteral("/file")), {});
+    transfer(probed, bounded(0, fileSize - 1), 0);
+
+    const QList<RecordedRequest> requests = patient.requests(QStringLiteral("/file"));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].header("Range"), "bytes=0-0");
+    EXPECT_EQ(requests[1].clientPort, requests[0].clientPort) << "the small file cost a second connection";
+    EXPECT_TRUE(partContents() == body);
+}
+
+TEST_F(PartRequestTest, TransfersAtTheSameTimeUseConnectionsOfTheirOwn)
+{
+    // Bodies of half a second, so that the segments surely overlap.
+    served.chunkSize = 125;
+    served.chunkDelay = 50ms;
+    server.serve(QStringLiteral("/file"), served);
+    const RemoteFile probed = DownloadTransport::probe(server.url(QStringLiteral("/file")), {});
+    server.clearRequests();
+    QTemporaryDir parts;
+    ASSERT_TRUE(parts.isValid());
+
+    std::vector<std::future<void>> segments;
+    for (qint64 index = 0; index < 4; ++index) {
+        segments.push_back(std::async(std::launch::async, [&, index] {
+            const QUrl file = QUrl::fromLocalFile(parts.filePath(QString::number(index)));
+            DownloadTransport::transfer(probed, DownloadSegment{index, index * 1250, index * 1250 + 1249}, file, 0,
+                                        [](qint64) {}, {});
+        }));
+    }
+    for (std::future<void> &segment : segments)
+        EXPECT_NO_THROW(segment.get());
+
+    QList<int> ports;
+    for (const RecordedRequest &request : server.requests(QStringLiteral("/file")))
+        ports.append(request.clientPort);
+    std::sort(ports.begin(), ports.end());
+    EXPECT_EQ(ports.size(), 4);
+    EXPECT_EQ(std::unique(ports.begin(), ports.end()), ports.end()) << "two segments shared one connection";
+}
+
+TEST_F(PartRequestTest, SendsValidatorsBackByteForByte)
+{
+    struct ValidatorCase
+    {
+        const char *description;
+        QByteArray etag;
+        QByteArray lastModified;
+        DownloadSegment segment;
+        const char *condition;
+        QByteArray sent;
+    };
+    // Latin-1 bytes, which are not UTF-8, and UTF-8 whose text would read the same in Latin-1.
+    const QByteArray latin1Tag = "\"caf\xE9\"";
+    const QByteArray utf8Tag = "\"caf\xC3\xA9\"";
+    const QByteArray latin1Date = "Tue, 02 Jan 2024 10:00:00 GMT \xB1";
+    const QList<ValidatorCase> cases = {
+        {"Latin-1 ETag as If-Range", latin1Tag, modified, bounded(1000, 1999), "If-Range", latin1Tag},
+        {"UTF-8 ETag as If-Range", utf8Tag, modified, bounded(1000, 1999), "If-Range", utf8Tag},
+        {"Latin-1 date as If-Range", weakTag, latin1Date, bounded(1000, 1999), "If-Range", latin1Date},
+        {"Latin-1 ETag as If-Match", latin1Tag, modified, openSegment, "If-Match", latin1Tag},
+    };
+    for (const ValidatorCase &testCase : cases) {
+        SCOPED_TRACE(testCase.description);
+        served.etag = testCase.etag;
+        served.lastModified = testCase.lastModified;
+        server.serve(QStringLiteral("/file"), served);
+        const RemoteFile probed = DownloadTransport::probe(server.url(QStringLiteral("/file")), {});
+        server.clearRequests();
+        const qint64 offset = testCase.segment.end ? 100 : 0;
+        writePart(body.mid(testCase.segment.start, offset));
+
+        // The server honours the condition only when the bytes match its own.
+        transfer(probed, testCase.segment, offset);
+
+        EXPECT_EQ(onlyRequest().header(testCase.condition), testCase.sent);
         const qint64 end = testCase.segment.end.value_or(fileSize - 1);
         EXPECT_TRUE(partContents() == body.mid(testCase.segment.start, end - testCase.segment.start + 1));
     }

@@ -117,6 +117,7 @@ TEST_F(ProbeRequestTest, AsksForTheFirstByteWithoutEncoding)
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].header("Range"), "bytes=0-0");
     EXPECT_EQ(requests[0].header("Accept-Encoding"), "identity");
+    EXPECT_EQ(requests[0].header("User-Agent"), "Orvella/" ORVELLA_VERSION);
     for (const char *absent : {"If-Range", "If-Match", "Cookie"})
         EXPECT_FALSE(requests[0].hasHeader(absent)) << absent;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -107,6 +108,12 @@ TEST(DownloadSegmentTest, ExpectedBytes)
     EXPECT_EQ((DownloadSegment{0, 0, 0}).expectedBytes(), 1);
     EXPECT_EQ((DownloadSegment{2, 10, 19}).expectedBytes(), 10);
     EXPECT_EQ((DownloadSegment{0, 0, std::nullopt}).expectedBytes(), std::nullopt);
+    // Saved segments come back from disk as they are; extreme ones saturate instead of wrapping.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    EXPECT_EQ((DownloadSegment{0, 0, most}).expectedBytes(), most);
+    EXPECT_EQ((DownloadSegment{0, least, most}).expectedBytes(), most);
+    EXPECT_EQ((DownloadSegment{0, -1, most}).expectedBytes(), most);
 }
 
 TEST(ConnectionProgressTest, Fraction)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -93,6 +94,8 @@ TEST(VideoStreamProgressTest, Fraction)
 
 TEST(VideoProgressTest, DerivedValues)
 {
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
     struct Case
     {
         const char *description;
@@ -109,6 +112,9 @@ TEST(VideoProgressTest, DerivedValues)
         {"only one finished", {stream(100, 100, true), stream(0, 300)}, 100, 400, 0.25},
         {"more than the total", {stream(150, 100)}, 150, 100, 1.0},
         {"totals of zero", {stream(0, 0), stream(0, 0)}, 0, 0, std::nullopt},
+        // A tool may report any 64-bit figure: the sums stop at the ends of the range.
+        {"sums beyond 64 bits", {stream(most, most), stream(most, most)}, most, most, 1.0},
+        {"sums below 64 bits", {stream(least, least), stream(least, least)}, least, least, std::nullopt},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.description);
