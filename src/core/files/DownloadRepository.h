@@ -4,6 +4,7 @@
 #include "records/DownloadSettings.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
@@ -49,10 +50,19 @@ public:
     void prepare(const QUuid &id) const;
     /// Deletes the item's part folder with everything in it, if there is one; throws FileError.
     void removeParts(const QUuid &id) const;
+    /// Moves the item's part folder out of the way under a hidden name, at once however
+    /// large it is, and returns where it went for deleting later; none when there is no
+    /// folder. Throws FileError.
+    [[nodiscard]] std::optional<QString> setAsideParts(const QUuid &id) const;
+    /// Folders set aside and not yet deleted, as a crash may leave them.
+    [[nodiscard]] QStringList setAsideFolders() const;
 
     /// The file's size in bytes; 0 when it is missing or unreadable.
     [[nodiscard]] static qint64 size(const QUrl &file);
 
 private:
+    /// "Parts/" under the root, as a path ending in a slash.
+    [[nodiscard]] QString partsFolder() const;
+
     QUrl m_root;
 };
