@@ -3,6 +3,7 @@
 // See README.md; bench/compare runs it.
 
 #include "engine/DownloadManager.h"
+#include "engine/SnapshotWriter.h"
 #include "errors/DescribedError.h"
 #include "files/DownloadRepository.h"
 
@@ -124,16 +125,22 @@ void timeSave(const QString &data, int runs)
         engine.pause(QUuid::createUuid());
         mainThread.back() += milliseconds(Clock::now() - edited);
     }
-    const DownloadRepository repository(folderUrl(data));
-    std::vector<double> writer;
-    for (int run = 0; run < runs; ++run) {
+    // The writer's own time: the first write encodes every item, later ones only the changed item.
+    SnapshotWriter writer(DownloadRepository(folderUrl(data)), [](const SnapshotWriter::Outcome &) {});
+    QList<DownloadItem> items = engine.items();
+    std::vector<double> writes;
+    for (int run = 0; run <= runs; ++run) {
+        items[run % items.size()].message = u"changed"_s;
         const auto started = Clock::now();
-        repository.save(engine.settings(), engine.items());
-        writer.push_back(milliseconds(Clock::now() - started));
+        writer.submit({engine.settings(), items, Clock::now(), false, std::nullopt});
+        writer.waitUntilWritten();
+        writes.push_back(milliseconds(Clock::now() - started));
     }
+    const double first = writes.front();
+    writes.erase(writes.begin());
     std::printf("one save with %lld items: main thread median %.2f ms; writer thread (encode + write + fdatasync) "
-                "median %.1f ms\n",
-                qlonglong(engine.items().size()), median(mainThread), median(writer));
+                "%.1f ms for the first, median %.1f ms for a later one with one item changed\n",
+                qlonglong(engine.items().size()), median(mainThread), first, median(writes));
 }
 
 void writePart(const QString &path, qint64 size)

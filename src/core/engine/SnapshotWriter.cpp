@@ -1,6 +1,7 @@
 #include "engine/SnapshotWriter.h"
 
 #include "errors/DescribedError.h"
+#include "records/RecordJson.h"
 
 SnapshotWriter::SnapshotWriter(DownloadRepository repository, Report report)
     : m_repository(std::move(repository))
@@ -54,11 +55,22 @@ void SnapshotWriter::work(std::stop_token stop)
     }
 }
 
-SnapshotWriter::Outcome SnapshotWriter::write(const Snapshot &snapshot) const
+SnapshotWriter::Outcome SnapshotWriter::write(const Snapshot &snapshot)
 {
     Outcome outcome{snapshot.taken, snapshot.carriesProgress, snapshot.previous, std::nullopt};
+    // Most items of a large library stay as they were between two writes: their texts are reused.
+    QHash<QUuid, EncodedItem> written;
+    written.reserve(snapshot.items.size());
+    const auto encoded = [&](const DownloadItem &item) {
+        const auto previous = m_written.constFind(item.id);
+        const bool unchanged = previous != m_written.cend() && previous->item == item;
+        const QByteArray text = unchanged ? previous->text : RecordJson::toJson(item);
+        written.insert(item.id, {item, text});
+        return text;
+    };
     try {
-        m_repository.save(snapshot.settings, snapshot.items);
+        m_repository.save(snapshot.settings, snapshot.items, encoded);
+        m_written = std::move(written);
     } catch (...) {
         // Whatever went wrong, the engine shows it; nothing escapes this thread.
         outcome.failure = DescribedError::describe(std::current_exception());

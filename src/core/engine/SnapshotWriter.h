@@ -4,6 +4,8 @@
 #include "records/DownloadItem.h"
 #include "records/DownloadSettings.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -60,11 +62,20 @@ public:
     void waitUntilWritten();
 
 private:
+    /// An item that was written before, with its text.
+    struct EncodedItem
+    {
+        DownloadItem item;
+        QByteArray text;
+    };
+
     void work(std::stop_token stop);
-    [[nodiscard]] Outcome write(const Snapshot &snapshot) const;
+    [[nodiscard]] Outcome write(const Snapshot &snapshot);
 
     DownloadRepository m_repository;
     Report m_report;
+    /// The items of the last write with their texts; the writer thread's own.
+    QHash<QUuid, EncodedItem> m_written;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<Snapshot> m_pending;

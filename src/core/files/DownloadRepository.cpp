@@ -129,7 +129,8 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
     }
 }
 
-QByteArray encodeSnapshot(const DownloadSettings &settings, const QList<DownloadItem> &items)
+QByteArray encodeSnapshot(const DownloadSettings &settings, const QList<DownloadItem> &items,
+                          const DownloadRepository::ItemText &itemText)
 {
     JsonWriter json;
     json.beginObject();
@@ -137,7 +138,10 @@ QByteArray encodeSnapshot(const DownloadSettings &settings, const QList<Download
     json.key("settings"_L1);
     RecordJson::write(json, settings);
     json.key("items"_L1);
-    RecordJson::write(json, items);
+    json.beginArray();
+    for (const DownloadItem &item : items)
+        json.raw(itemText(item));
+    json.endArray();
     json.endObject();
     return json.take();
 }
@@ -180,8 +184,14 @@ std::optional<DownloadRepository::Snapshot> DownloadRepository::load() const
 
 void DownloadRepository::save(const DownloadSettings &settings, const QList<DownloadItem> &items) const
 {
+    save(settings, items, &RecordJson::toJson<DownloadItem>);
+}
+
+void DownloadRepository::save(const DownloadSettings &settings, const QList<DownloadItem> &items,
+                              const ItemText &itemText) const
+{
     // Encode first: a value that cannot be written must not touch the file at all.
-    const QByteArray json = encodeSnapshot(settings, items);
+    const QByteArray json = encodeSnapshot(settings, items, itemText);
     writeAtomically(stateURL().toLocalFile(), json);
 }
 

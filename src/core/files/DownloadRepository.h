@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 /// The store under the data folder: the snapshot "state.json" and one part folder per
@@ -38,9 +39,14 @@ public:
     /// changes the file.
     [[nodiscard]] std::optional<Snapshot> load() const;
 
+    /// An item's JSON text as the snapshot holds it.
+    using ItemText = std::function<QByteArray(const DownloadItem &)>;
+
     /// Replaces "state.json" atomically: on any failure the previous file stays whole.
     /// Throws EncodingError or FileError.
     void save(const DownloadSettings &settings, const QList<DownloadItem> &items) const;
+    /// `save` with the items' texts from `itemText`, for a caller that keeps them.
+    void save(const DownloadSettings &settings, const QList<DownloadItem> &items, const ItemText &itemText) const;
 
     /// The item's part folder, "Parts/<UUID>/" (nothing is created).
     [[nodiscard]] QUrl folder(const QUuid &id) const;

@@ -93,6 +93,12 @@ void JsonWriter::number(double number)
     m_text += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
+void JsonWriter::raw(const QByteArray &json)
+{
+    beginValue();
+    m_text += json;
+}
+
 void JsonWriter::beginValue()
 {
     if (m_afterKey) {

@@ -33,6 +33,8 @@ public:
     void value(const QDateTime &date);
     /// Numbers with a fraction; JSON has no infinity or NaN.
     void number(double number);
+    /// A value already written as JSON text by another writer.
+    void raw(const QByteArray &json);
 
     template <typename Value>
     void member(QLatin1StringView name, const Value &value)
