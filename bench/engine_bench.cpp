@@ -125,6 +125,15 @@ void timeSave(const QString &data, int runs)
         engine.pause(QUuid::createUuid());
         mainThread.back() += milliseconds(Clock::now() - edited);
     }
+    std::vector<double> adds;
+    for (int run = 0; run < runs; ++run) {
+        const auto started = Clock::now();
+        const QUuid id = engine.add(u"https://downloads.example.com/new.bin"_s, std::nullopt, std::nullopt, false);
+        adds.push_back(milliseconds(Clock::now() - started));
+        engine.remove(id);
+    }
+    std::printf("adding a download to %lld items: main thread median %.2f ms\n", qlonglong(engine.items().size()),
+                median(adds));
     // The writer's own time: the first write encodes every item, later ones only the changed item.
     SnapshotWriter writer(DownloadRepository(folderUrl(data)), [](const SnapshotWriter::Outcome &) {});
     QList<DownloadItem> items = engine.items();
@@ -198,9 +207,13 @@ int timeStalls(QCoreApplication &application, const QString &data, const QString
     probe.setInterval(interval);
     std::vector<double> lateness;
     auto last = Clock::now();
+    Clock::time_point started;
+    double worstAt = 0;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const auto now = Clock::now();
         lateness.push_back(std::max(0.0, milliseconds(now - last - interval)));
+        if (lateness.back() >= *std::max_element(lateness.begin(), lateness.end()))
+            worstAt = std::chrono::duration<double>(last - started).count();
         last = now;
     });
     double busiestSecond = 0;
@@ -214,7 +227,8 @@ int timeStalls(QCoreApplication &application, const QString &data, const QString
     });
 
     const double cpuStart = threadCpuSeconds();
-    const auto started = Clock::now();
+    started = Clock::now();
+    last = started;
     probe.start();
     seconds.start();
     engine.add(url, std::nullopt, std::nullopt, true);
@@ -233,9 +247,9 @@ int timeStalls(QCoreApplication &application, const QString &data, const QString
     const double cpu = threadCpuSeconds() - cpuStart;
     std::sort(lateness.begin(), lateness.end());
     std::printf("download with %lld items: %.2f s; main thread %.1f%% of a core (busiest second %.0f%%); "
-                "longest stall %.1f ms, 99th percentile %.2f ms\n",
+                "longest stall %.1f ms (from %.2f s on), 99th percentile %.2f ms\n",
                 qlonglong(engine.items().size() - 1), wall, 100 * cpu / wall, 100 * busiestSecond,
-                lateness.empty() ? 0.0 : lateness.back(),
+                lateness.empty() ? 0.0 : lateness.back(), worstAt,
                 lateness.empty() ? 0.0 : lateness.at(lateness.size() * 99 / 100));
     return result;
 }

@@ -44,10 +44,10 @@ void SnapshotWriter::work(std::stop_token stop)
         m_changed.wait(lock, stop, [this] { return m_pending.has_value(); });
         if (!m_pending)
             return;
-        const Snapshot snapshot = *std::exchange(m_pending, std::nullopt);
+        Snapshot snapshot = *std::exchange(m_pending, std::nullopt);
         m_writing = true;
         lock.unlock();
-        const Outcome outcome = write(snapshot);
+        const Outcome outcome = write(std::move(snapshot));
         m_report(outcome);
         lock.lock();
         m_writing = false;
@@ -55,7 +55,7 @@ void SnapshotWriter::work(std::stop_token stop)
     }
 }
 
-SnapshotWriter::Outcome SnapshotWriter::write(const Snapshot &snapshot)
+SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
 {
     Outcome outcome{snapshot.taken, snapshot.carriesProgress, snapshot.previous, std::nullopt};
     // Most items of a large library stay as they were between two writes: their texts are reused.
@@ -69,7 +69,10 @@ SnapshotWriter::Outcome SnapshotWriter::write(const Snapshot &snapshot)
         return text;
     };
     try {
-        m_repository.save(snapshot.settings, snapshot.items, encoded);
+        const QByteArray text = DownloadRepository::encode(snapshot.settings, snapshot.items, encoded);
+        // Let go of the list before the slow part, so the main thread's next change need not copy it.
+        snapshot.items = {};
+        m_repository.write(text);
         m_written = std::move(written);
     } catch (...) {
         // Whatever went wrong, the engine shows it; nothing escapes this thread.

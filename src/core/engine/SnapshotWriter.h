@@ -70,7 +70,7 @@ private:
     };
 
     void work(std::stop_token stop);
-    [[nodiscard]] Outcome write(const Snapshot &snapshot);
+    [[nodiscard]] Outcome write(Snapshot snapshot);
 
     DownloadRepository m_repository;
     Report m_report;

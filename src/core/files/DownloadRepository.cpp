@@ -129,23 +129,6 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
     }
 }
 
-QByteArray encodeSnapshot(const DownloadSettings &settings, const QList<DownloadItem> &items,
-                          const DownloadRepository::ItemText &itemText)
-{
-    JsonWriter json;
-    json.beginObject();
-    json.member("version"_L1, currentVersion);
-    json.key("settings"_L1);
-    RecordJson::write(json, settings);
-    json.key("items"_L1);
-    json.beginArray();
-    for (const DownloadItem &item : items)
-        json.raw(itemText(item));
-    json.endArray();
-    json.endObject();
-    return json.take();
-}
-
 DownloadRepository::Snapshot decodeSnapshot(const QByteArray &bytes)
 {
     const JsonReader json = JsonReader::parse(bytes);
@@ -184,15 +167,30 @@ std::optional<DownloadRepository::Snapshot> DownloadRepository::load() const
 
 void DownloadRepository::save(const DownloadSettings &settings, const QList<DownloadItem> &items) const
 {
-    save(settings, items, &RecordJson::toJson<DownloadItem>);
+    // Encode first: a value that cannot be written must not touch the file at all.
+    write(encode(settings, items, &RecordJson::toJson<DownloadItem>));
 }
 
-void DownloadRepository::save(const DownloadSettings &settings, const QList<DownloadItem> &items,
-                              const ItemText &itemText) const
+QByteArray DownloadRepository::encode(const DownloadSettings &settings, const QList<DownloadItem> &items,
+                                      const ItemText &itemText)
 {
-    // Encode first: a value that cannot be written must not touch the file at all.
-    const QByteArray json = encodeSnapshot(settings, items, itemText);
-    writeAtomically(stateURL().toLocalFile(), json);
+    JsonWriter json;
+    json.beginObject();
+    json.member("version"_L1, currentVersion);
+    json.key("settings"_L1);
+    RecordJson::write(json, settings);
+    json.key("items"_L1);
+    json.beginArray();
+    for (const DownloadItem &item : items)
+        json.raw(itemText(item));
+    json.endArray();
+    json.endObject();
+    return json.take();
+}
+
+void DownloadRepository::write(const QByteArray &snapshot) const
+{
+    writeAtomically(stateURL().toLocalFile(), snapshot);
 }
 
 QUrl DownloadRepository::folder(const QUuid &id) const

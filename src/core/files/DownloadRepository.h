@@ -45,8 +45,12 @@ public:
     /// Replaces "state.json" atomically: on any failure the previous file stays whole.
     /// Throws EncodingError or FileError.
     void save(const DownloadSettings &settings, const QList<DownloadItem> &items) const;
-    /// `save` with the items' texts from `itemText`, for a caller that keeps them.
-    void save(const DownloadSettings &settings, const QList<DownloadItem> &items, const ItemText &itemText) const;
+    /// The snapshot's text, with the items' texts from `itemText`, for a caller that keeps
+    /// them. Throws EncodingError.
+    [[nodiscard]] static QByteArray encode(const DownloadSettings &settings, const QList<DownloadItem> &items,
+                                           const ItemText &itemText);
+    /// Replaces "state.json" atomically with an encoded snapshot. Throws FileError.
+    void write(const QByteArray &snapshot) const;
 
     /// The item's part folder, "Parts/<UUID>/" (nothing is created).
     [[nodiscard]] QUrl folder(const QUuid &id) const;
