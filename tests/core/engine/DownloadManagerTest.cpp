@@ -360,6 +360,7 @@ TEST_F(DownloadManagerTest, AFailedSaveRaisesTheAlertAndKeepsTheChange)
 {
     DownloadManager &engine = harness.open();
     const QString state = harness.dataPath() + u"/state.json"_s;
+    ASSERT_TRUE(harness.waitForSavedLibrary());
     // A folder in the snapshot's place makes every save fail, even for root.
     QFile::remove(state);
     QDir().mkpath(state);
@@ -368,6 +369,27 @@ TEST_F(DownloadManagerTest, AFailedSaveRaisesTheAlertAndKeepsTheChange)
     ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
     EXPECT_TRUE(engine.alertMessage()->startsWith(u"Could not save download history. "_s));
     EXPECT_NE(harness.item(id), nullptr);
+}
+
+TEST_F(DownloadManagerTest, ProgressThatFailedToSaveIsSavedByALaterTick)
+{
+    DownloadManager &engine = harness.open();
+    const QString state = harness.dataPath() + u"/state.json"_s;
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    ASSERT_TRUE(QFile::remove(state));
+    ASSERT_TRUE(QDir().mkpath(state)); // every save fails while a folder stands in its place
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(4 * MiB)));
+    const QUuid id = harness.add(u"/slow"_s, 1);
+    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
+    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
+
+    ASSERT_TRUE(QDir(state).removeRecursively());
+    // No operation saves from here on: only the timer's retry can write the progress.
+    ASSERT_TRUE(harness.waitUntil([&] {
+        const auto saved = QFileInfo::exists(state) ? DownloadRepository(folder(harness.dataPath())).load() : std::nullopt;
+        return saved && saved->items.size() == 1 && saved->items.first().downloadedBytes > 0;
+    }));
+    engine.pause(id);
 }
 
 TEST_F(DownloadManagerTest, AFolderLinkThatCouldNotBeReadBackIsNeverSaved)
