@@ -13,6 +13,8 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +59,21 @@ struct Options
     VideoOutput videoOutput = VideoOutput::mp4;
 };
 
+/// A whole number of at least 1 from the option's text; the tool stops on anything else.
+std::optional<qint64> count(const QCommandLineParser &parser, const QString &option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = parser.value(option).toLongLong(&ok);
+    if (!ok || value < 1) {
+        QTextStream(stderr) << "orvella-fetch: --" << option << " needs a whole number of at least 1, not \""
+                            << parser.value(option) << "\"" << Qt::endl;
+        std::exit(2);
+    }
+    return value;
+}
+
 Options parse(const QCoreApplication &application)
 {
     QCommandLineParser parser;
@@ -79,10 +96,8 @@ Options parse(const QCoreApplication &application)
     Options options;
     options.data = parser.value(u"data"_s);
     options.target = parser.value(u"to"_s);
-    if (parser.isSet(u"connections"_s))
-        options.connections = parser.value(u"connections"_s).toLongLong();
-    if (parser.isSet(u"simultaneous"_s))
-        options.simultaneous = parser.value(u"simultaneous"_s).toLongLong();
+    options.connections = count(parser, u"connections"_s);
+    options.simultaneous = count(parser, u"simultaneous"_s);
     options.resume = parser.isSet(u"resume"_s);
     options.urls = parser.positionalArguments();
     options.videos = parser.values(u"video"_s);
@@ -95,6 +110,95 @@ bool isWorking(const DownloadItem &item)
 {
     return item.status == DownloadStatus::queued || item.status.isActive();
 }
+
+/// A link as the tool prints it: never with its password.
+QString linkText(const QUrl &link)
+{
+    return link.toString(QUrl::RemovePassword);
+}
+
+/// One run of the tool: what it added, what was refused, and its report at the end.
+class Fetch
+{
+public:
+    Fetch(DownloadManager &engine, QTextStream &out) : m_engine(engine), m_out(out) {}
+
+    void resumeAll()
+    {
+        for (const DownloadItem &item : m_engine.items()) {
+            if (item.status == DownloadStatus::paused || item.status == DownloadStatus::failed)
+                m_watched.insert(item.id);
+        }
+        m_engine.resumeAll();
+    }
+
+    /// Adds `link`; a refused one is reported and the others still run.
+    void add(const QString &link)
+    {
+        try {
+            m_watched.insert(m_engine.add(link, std::nullopt, std::nullopt, true));
+        } catch (const DescribedError &error) {
+            refuse(link, error.description());
+        }
+    }
+
+    void addVideo(const QString &link, VideoOutput output)
+    {
+        try {
+            const VideoInfo info = VideoService().inspect(QUrl(link, QUrl::StrictMode), false, {});
+            m_watched.insert(m_engine.addVideo(info, VideoQuality::best(), output, std::nullopt, std::nullopt, true));
+        } catch (const DescribedError &error) {
+            refuse(link, error.description());
+        }
+    }
+
+    /// Once nothing is left to do: reports, and calls `done` with the exit code after the
+    /// last task has ended and the library is on disk.
+    void finishIfDone(const std::function<void(int)> &done)
+    {
+        const auto &items = m_engine.items();
+        if (m_finishing || std::any_of(items.cbegin(), items.cend(), isWorking))
+            return;
+        m_finishing = true;
+        // A finished item's task still saves the library in its last step: wait for it.
+        m_engine.waitForStoppedTransfers([this, done] {
+            const bool allCompleted = report();
+            m_engine.shutdown();
+            done(allCompleted && !m_refused ? 0 : 1);
+        });
+    }
+
+private:
+    void refuse(const QString &link, const QString &reason)
+    {
+        m_out << "failed " << link << ": " << reason << Qt::endl;
+        m_refused = true;
+    }
+
+    /// Prints one line per watched item; true when all of them completed.
+    bool report()
+    {
+        bool allCompleted = true;
+        for (const DownloadItem &item : m_engine.items()) {
+            if (!m_watched.contains(item.id))
+                continue;
+            if (item.status == DownloadStatus::completed) {
+                m_out << "completed " << item.savedPath.value_or(QUrl()).toLocalFile() << Qt::endl;
+            } else {
+                m_out << "failed " << linkText(item.source) << ": " << item.message.value_or(item.status.title())
+                      << Qt::endl;
+                allCompleted = false;
+            }
+        }
+        return allCompleted;
+    }
+
+    DownloadManager &m_engine;
+    QTextStream &m_out;
+    QSet<QUuid> m_watched;
+    bool m_refused = false;
+    bool m_finishing = false;
+};
 
 } // namespace
 
@@ -113,51 +217,21 @@ int main(int argc, char **argv)
         settings.simultaneousDownloads = options.simultaneous.value_or(settings.simultaneousDownloads);
         engine.updateSettings(settings);
 
-        QSet<QUuid> watched;
-        if (options.resume) {
-            for (const DownloadItem &item : engine.items()) {
-                if (item.status == DownloadStatus::paused || item.status == DownloadStatus::failed)
-                    watched.insert(item.id);
-            }
-            engine.resumeAll();
-        }
+        Fetch fetch(engine, out);
+        if (options.resume)
+            fetch.resumeAll();
         for (const QString &url : options.urls)
-            watched.insert(engine.add(url, std::nullopt, std::nullopt, true));
-        bool inspectionFailed = false;
-        for (const QString &url : options.videos) {
-            try {
-                const VideoInfo info = VideoService().inspect(QUrl(url, QUrl::StrictMode), false, {});
-                watched.insert(engine.addVideo(info, VideoQuality::best(), options.videoOutput, std::nullopt,
-                                               std::nullopt, true));
-            } catch (const DescribedError &error) {
-                out << "failed " << error.description() << Qt::endl;
-                inspectionFailed = true;
-            }
-        }
+            fetch.add(url);
+        for (const QString &url : options.videos)
+            fetch.addVideo(url, options.videoOutput);
 
-        bool reported = false;
-        const auto finishIfDone = [&] {
-            const auto &items = engine.items();
-            if (reported || std::any_of(items.cbegin(), items.cend(), isWorking))
-                return;
-            reported = true;
-            bool allCompleted = true;
-            for (const DownloadItem &item : items) {
-                if (!watched.contains(item.id))
-                    continue;
-                if (item.status == DownloadStatus::completed) {
-                    out << "completed " << item.savedPath.value_or(QUrl()).toLocalFile() << Qt::endl;
-                } else {
-                    out << "failed " << item.message.value_or(item.status.title()) << Qt::endl;
-                    allCompleted = false;
-                }
-            }
-            application.exit(allCompleted && !inspectionFailed ? 0 : 1);
-        };
+        const auto finishIfDone = [&] { fetch.finishIfDone([&](int code) { application.exit(code); }); };
         QObject::connect(&engine, &DownloadManager::itemsChanged, &application, finishIfDone, Qt::QueuedConnection);
         QMetaObject::invokeMethod(&application, finishIfDone, Qt::QueuedConnection);
         handleStopSignals(&application, [&] {
             engine.shutdown();
+            out << "stopped: the parts downloaded so far were kept; run again with --resume --data "
+                << options.data << " to continue" << Qt::endl;
             application.exit(130);
         });
         return application.exec();

@@ -1,5 +1,8 @@
 #include "EngineHarness.h"
 
+#include "errors/DescribedError.h"
+#include "files/DownloadRepository.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -71,6 +74,19 @@ bool EngineHarness::waitForStoppedTransfers()
     bool stopped = false;
     m_engine->waitForStoppedTransfers([&stopped] { stopped = true; });
     return waitUntil([&stopped] { return stopped; });
+}
+
+bool EngineHarness::waitForSavedLibrary()
+{
+    const DownloadRepository repository(QUrl::fromLocalFile(m_data.path() + u'/'));
+    return waitUntil([&] {
+        try {
+            const auto saved = repository.load();
+            return saved && saved->items == m_engine->items() && saved->settings == m_engine->settings();
+        } catch (const DescribedError &) {
+            return false; // not written yet
+        }
+    });
 }
 
 std::shared_ptr<QStringList> EngineHarness::recordMessages(const QUuid &id)

@@ -38,6 +38,8 @@ public:
     [[nodiscard]] bool waitForStatus(const QUuid &id, DownloadStatus status);
     /// Waits until every transfer running now has ended.
     [[nodiscard]] bool waitForStoppedTransfers();
+    /// Waits until the snapshot on disk holds the engine's library as it stands.
+    [[nodiscard]] bool waitForSavedLibrary();
     /// Every message the item has shown since the call, in order.
     [[nodiscard]] std::shared_ptr<QStringList> recordMessages(const QUuid &id);
 

@@ -4,6 +4,7 @@
 #include "errors/DownloadError.h"
 #include "engine/EngineLink.h"
 #include "engine/HttpTransferRun.h"
+#include "engine/PartFolderRemover.h"
 #include "errors/VideoError.h"
 #include "records/Filename.h"
 #include "engine/TransferTask.h"
@@ -60,9 +61,16 @@ bool isWaitingOrActive(DownloadStatus status)
 DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     : QObject(parent)
     , m_repository(root)
+    , m_partRemover(std::make_unique<PartFolderRemover>())
     , m_link(std::make_shared<EngineLink>(this))
 {
     const auto snapshot = m_repository.load();
+    m_writer = std::make_unique<SnapshotWriter>(m_repository, [this](const SnapshotWriter::Outcome &outcome) {
+        QMetaObject::invokeMethod(this, [this, outcome] { snapshotWritten(outcome); }, Qt::QueuedConnection);
+    });
+    // Folders whose deletion a crash interrupted.
+    for (const QString &folder : m_repository.setAsideFolders())
+        m_partRemover->remove(folder);
     m_settings = snapshot ? snapshot->settings
                           : DownloadSettings::forDirectory(folderUrl(
                               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
@@ -75,6 +83,7 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
             item.message = u"Ready to resume after restarting the app."_s;
         }
     }
+    reindexFrom(0);
     for (qsizetype row = 0; row < m_items.size(); ++row)
         refreshProgress(m_items.at(row).id);
 
@@ -147,7 +156,7 @@ QUuid DownloadManager::add(const QString &url, const std::optional<QString> &fil
     std::optional<QString> name = filename ? std::optional(filename->trimmed()) : std::nullopt;
     if (name && name->isEmpty())
         name.reset();
-    const DownloadItem item = DownloadItem::create(source, name, directory.value_or(m_settings.directory), start);
+    const DownloadItem item = DownloadItem::create(source, name, usableFolder(directory), start);
     insertItem(item);
     persist();
     pump();
@@ -160,7 +169,7 @@ QUuid DownloadManager::addVideo(const VideoInfo &info, const VideoQuality &quali
 {
     std::ignore = VideoTools::discover();
     DownloadItem item = DownloadItem::create(info.source, videoFilename(info, output, filename),
-                                             directory.value_or(m_settings.directory), start);
+                                             usableFolder(directory), start);
     item.video = VideoDownload::from(info, quality, output);
     insertItem(item);
     persist();
@@ -238,11 +247,7 @@ void DownloadManager::remove(const QUuid &id)
         m_pendingRemoval.insert(id);
         task->cancel();
     } else {
-        try {
-            m_repository.removeParts(id);
-        } catch (const DescribedError &) {
-            // A part folder that cannot be deleted never keeps an item in the list.
-        }
+        discardPartsQuietly(id);
     }
     while (const auto row = index(id))
         removeItem(*row);
@@ -261,7 +266,8 @@ void DownloadManager::clearCompleted()
 
 void DownloadManager::updateSettings(const DownloadSettings &settings)
 {
-    m_settings = settings;
+    m_settings = DownloadSettings{usableFolder(settings.directory), settings.simultaneousDownloads,
+                                  settings.connectionsPerDownload};
     clampSettings();
     emit settingsChanged();
     persist();
@@ -273,6 +279,7 @@ void DownloadManager::shutdown()
     pauseAll();
     persist();
     m_timer.stop();
+    m_writer->waitUntilWritten();
 }
 
 void DownloadManager::waitForStoppedTransfers(std::function<void()> done)
@@ -289,11 +296,22 @@ void DownloadManager::waitForStoppedTransfers(std::function<void()> done)
 
 std::optional<qsizetype> DownloadManager::index(const QUuid &id) const
 {
-    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
-                                    [&](const DownloadItem &item) { return item.id == id; });
-    if (found == m_items.cend())
+    const auto found = m_rows.constFind(id);
+    if (found == m_rows.cend())
         return std::nullopt;
-    return found - m_items.cbegin();
+    return *found;
+}
+
+void DownloadManager::reindexFrom(qsizetype first)
+{
+    // Upwards from the end, so that of two items with one id the first one's row stays.
+    for (qsizetype row = m_items.size() - 1; row >= first; --row) {
+        const auto entry = m_rows.find(m_items.at(row).id);
+        if (entry == m_rows.end())
+            m_rows.insert(m_items.at(row).id, row);
+        else if (*entry >= first)
+            *entry = row;
+    }
 }
 
 bool DownloadManager::isCurrent(const QUuid &id, const QUuid &token) const
@@ -304,13 +322,47 @@ bool DownloadManager::isCurrent(const QUuid &id, const QUuid &token) const
 
 void DownloadManager::persist()
 {
+    const auto now = Clock::now();
+    m_writer->submit({m_settings, m_items, now, m_dirty, m_lastSave});
+    // Taken as saved until the writer says otherwise, so a burst of progress is not queued twice.
+    m_dirty = false;
+    m_lastSave = now;
+}
+
+void DownloadManager::snapshotWritten(const SnapshotWriter::Outcome &outcome)
+{
+    if (!outcome.failure)
+        return;
+    setAlertMessage(u"Could not save download history. "_s + *outcome.failure);
+    // The progress it carried is unsaved again; with no newer snapshot on its way, the
+    // timer's next firing tries again.
+    if (outcome.carriesProgress)
+        m_dirty = true;
+    if (m_lastSave == outcome.taken)
+        m_lastSave = outcome.previous;
+}
+
+void DownloadManager::discardParts(const QUuid &id)
+{
+    if (const auto aside = m_repository.setAsideParts(id))
+        m_partRemover->remove(*aside);
+}
+
+void DownloadManager::discardPartsQuietly(const QUuid &id)
+{
     try {
-        m_repository.save(m_settings, m_items);
-        m_dirty = false;
-        m_lastSave = Clock::now();
-    } catch (const DescribedError &error) {
-        setAlertMessage(u"Could not save download history. "_s + error.description());
+        discardParts(id);
+    } catch (const DescribedError &) {
+        // A part folder left behind harms nothing and never holds anything up.
     }
+}
+
+QUrl DownloadManager::usableFolder(const std::optional<QUrl> &directory) const
+{
+    // An empty or broken folder link could never be read back from the snapshot.
+    if (directory && directory->isValid() && directory->isLocalFile() && !directory->toLocalFile().isEmpty())
+        return *directory;
+    return m_settings.directory;
 }
 
 void DownloadManager::refreshProgress(const QUuid &id)
@@ -348,6 +400,7 @@ void DownloadManager::insertItem(const DownloadItem &item)
 {
     emit itemAboutToBeInserted(0);
     m_items.prepend(item);
+    reindexFrom(0);
     emit itemInserted(0);
     emit itemsChanged();
 }
@@ -364,17 +417,17 @@ void DownloadManager::recordSavedFile(const QUuid &id, const QUrl &saved)
         item.completedAt = QDateTime::currentDateTimeUtc();
         item.message.reset();
     });
-    try {
-        m_repository.removeParts(id);
-    } catch (const DescribedError &) {
-        // The file is saved; a part folder left behind harms nothing.
-    }
+    discardPartsQuietly(id);
 }
 
 void DownloadManager::removeItem(qsizetype row)
 {
     emit itemAboutToBeRemoved(int(row));
+    const QUuid id = m_items.at(row).id;
     m_items.removeAt(row);
+    if (m_rows.value(id) == row)
+        m_rows.remove(id);
+    reindexFrom(row);
     emit itemRemoved(int(row));
     emit itemsChanged();
 }
@@ -464,13 +517,8 @@ void DownloadManager::finishTask(const QUuid &id)
     refreshProgress(id);
     m_samples.remove(id);
     setSpeed(id, std::nullopt);
-    if (m_pendingRemoval.remove(id)) {
-        try {
-            m_repository.removeParts(id);
-        } catch (const DescribedError &) {
-            // The item is already gone; a folder left behind harms nothing.
-        }
-    }
+    if (m_pendingRemoval.remove(id))
+        discardPartsQuietly(id);
     persist();
     pump();
 
@@ -492,7 +540,9 @@ void DownloadManager::finishTask(const QUuid &id)
 void DownloadManager::tick()
 {
     const auto now = Clock::now();
-    for (const DownloadItem &item : std::as_const(m_items)) {
+    // A copy: the views may change the list from the speed notices sent on the way.
+    const QList<DownloadItem> items = m_items;
+    for (const DownloadItem &item : items) {
         if (item.status != DownloadStatus::downloading || item.video)
             continue;
         if (const auto sample = m_samples.constFind(item.id); sample != m_samples.cend() && now > sample->time) {

@@ -8,6 +8,7 @@
 #include "records/VideoOutput.h"
 #include "records/VideoQuality.h"
 #include "video/VideoService.h"
+#include "engine/SnapshotWriter.h"
 
 #include <QFlags>
 #include <QHash>
@@ -26,6 +27,7 @@
 
 class EngineLink;
 class HttpTransferRun;
+class PartFolderRemover;
 class TransferTask;
 
 /// The transfer engine: owns the download library on the main thread.
@@ -46,7 +48,8 @@ public:
     /// Opens the library in the data folder `root`. Throws when the folder cannot be
     /// created or its snapshot cannot be read; the snapshot file is left untouched.
     explicit DownloadManager(const QUrl &root, QObject *parent = nullptr);
-    /// Cancels every transfer and waits for its worker to wind down.
+    /// Cancels every transfer and waits for its worker to wind down and for the last
+    /// snapshot to reach the disk.
     ~DownloadManager() override;
 
     /// The data folder used unless the environment names another.
@@ -81,7 +84,8 @@ public:
     void clearCompleted();
     /// Stores the settings with the numbers clamped to 1–6 downloads and 1–8 connections.
     void updateSettings(const DownloadSettings &settings);
-    /// Pauses everything and saves; the application calls it when it quits.
+    /// Pauses everything and saves; the application calls it when it quits. Returns once the
+    /// snapshot is on disk.
     void shutdown();
     /// Calls `done` on the main thread once every transfer running now has ended.
     void waitForStoppedTransfers(std::function<void()> done);
@@ -103,7 +107,7 @@ private:
     friend class TransferRun;
     friend class VideoTransferRun;
 
-    using Clock = std::chrono::steady_clock;
+    using Clock = SnapshotWriter::Clock;
     struct SpeedSample
     {
         Clock::time_point time;
@@ -111,9 +115,20 @@ private:
     };
 
     [[nodiscard]] std::optional<qsizetype> index(const QUuid &id) const;
+    /// Brings the id → row index up to date for the rows from `first` on.
+    void reindexFrom(qsizetype first);
     /// Whether `token` is still the run token of the item.
     [[nodiscard]] bool isCurrent(const QUuid &id, const QUuid &token) const;
+    /// Hands a copy of the library to the snapshot writer.
     void persist();
+    /// The writer's report, on the main thread.
+    void snapshotWritten(const SnapshotWriter::Outcome &outcome);
+    /// Moves the item's part folder aside and has it deleted in the background; throws FileError.
+    void discardParts(const QUuid &id);
+    /// discardParts for callers that go on whatever happens to the folder.
+    void discardPartsQuietly(const QUuid &id);
+    /// `directory` when it names a folder, else the settings' folder.
+    [[nodiscard]] QUrl usableFolder(const std::optional<QUrl> &directory) const;
     void refreshProgress(const QUuid &id);
     void insertItem(const DownloadItem &item);
     /// Records the file a run saved, whatever became of the run meanwhile, and drops the parts.
@@ -133,6 +148,8 @@ private:
     void flushProgressChanges();
 
     QList<DownloadItem> m_items;
+    /// The row of the first item with each id.
+    QHash<QUuid, qsizetype> m_rows;
     DownloadSettings m_settings;
     QHash<QUuid, double> m_speeds;
     std::optional<QString> m_alertMessage;
@@ -152,6 +169,8 @@ private:
     QTimer m_progressFlush;
     /// Callers of waitForStoppedTransfers and the tasks each still waits for.
     QList<std::pair<QSet<const TransferTask *>, std::function<void()>>> m_stopWaiters;
+    std::unique_ptr<PartFolderRemover> m_partRemover;
+    std::unique_ptr<SnapshotWriter> m_writer;
     std::shared_ptr<EngineLink> m_link;
 };
 

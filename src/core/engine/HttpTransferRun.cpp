@@ -71,7 +71,7 @@ HttpTransferRun::Attempt HttpTransferRun::setUp(const RemoteFile &remote)
         Attempt attempt{remote, item.segments, {}, {}, QUuid::createUuid()};
         const bool fresh = !remote.canResume(item);
         if (fresh) {
-            engine.m_repository.removeParts(m_id);
+            engine.discardParts(m_id);
             // Without a validator a resumed range could mix two versions of the file.
             const qint64 connections = remote.validator() ? engine.m_settings.connectionsPerDownload : 1;
             attempt.segments = DownloadSegment::plan(remote.size, remote.ranges, connections);

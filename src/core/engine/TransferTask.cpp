@@ -1,5 +1,6 @@
 #include "engine/TransferTask.h"
 
+#include "engine/BackgroundPriority.h"
 #include "engine/EngineLink.h"
 
 #include <thread>
@@ -9,6 +10,8 @@ TransferTask::TransferTask(std::shared_ptr<EngineLink> link, Body body)
     link->workerStarted();
     try {
         std::thread([link, body = std::move(body), stop = m_stop.get_token()] {
+            // The segment threads it starts inherit the lower priority.
+            lowerThreadPriority();
             body(stop);
             link->workerFinished();
         }).detach();

@@ -4,18 +4,20 @@
 #include "errors/FileError.h"
 #include "records/JsonReader.h"
 #include "records/RecordJson.h"
+#include "records/JsonWriter.h"
 #include "records/SavedForm.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QSaveFile>
+#include <QDir>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 currentVersion = 1;
+/// Part folders waiting to be deleted; the dot keeps them apart from the folders named by UUIDs.
+const QString setAsidePrefix = QStringLiteral(".removed-");
 
 std::filesystem::path fileSystemPath(const QString &path)
 {
@@ -44,6 +48,17 @@ void createFolders(const QString &path)
     std::filesystem::create_directories(fileSystemPath(path), error);
     if (error)
         throw FileError(error.value(), path);
+}
+
+/// Creates the data folder for its owner alone (its parents as usual); an existing one is kept as it is.
+void createPrivateFolder(const QString &path)
+{
+    const QString parent = QFileInfo(QDir::cleanPath(path)).path();
+    createFolders(parent);
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        throw FileError::fromErrno(path);
+    if (!QFileInfo(path).isDir())
+        throw FileError(ENOTDIR, path);
 }
 
 /// Closes a file descriptor when it goes out of scope.
@@ -81,35 +96,37 @@ QByteArray readWholeFile(const QString &path)
     }
 }
 
-/// QSaveFile reports no errno of its own: clear it before each call and read it right after.
-FileError lastFileError(const QString &path)
+void writeAll(int descriptor, const QByteArray &bytes, const QString &path)
 {
-    return FileError(errno != 0 ? errno : EIO, path);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno != EINTR)
+            throw FileError::fromErrno(path);
+        if (count > 0)
+            written += count;
+    }
 }
 
-/// A temporary file next to `path`, flushed to disk, then renamed over it.
+/// A temporary file next to `path`, flushed to disk, then renamed over it. The file is
+/// readable by its owner only: it holds every link, with any password in it.
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        throw lastFileError(path);
-    errno = 0;
-    if (file.write(bytes) != bytes.size())
-        throw lastFileError(path); // the destructor deletes the temporary file
-    errno = 0;
-    if (!file.commit())
-        throw lastFileError(path);
-}
-
-QByteArray encodeSnapshot(const DownloadSettings &settings, const QList<DownloadItem> &items)
-{
-    const QJsonObject document{
-        {u"version"_s, QJsonValue(currentVersion)},
-        {u"settings"_s, RecordJson::toJson(settings)},
-        {u"items"_s, RecordJson::toJson(items)},
-    };
-    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int opened = ::mkostemp(temporary.data(), O_CLOEXEC); // created 0600
+    if (opened < 0)
+        throw FileError::fromErrno(path);
+    const Descriptor descriptor(opened);
+    try {
+        writeAll(descriptor.get(), bytes, path);
+        if (::fdatasync(descriptor.get()) != 0)
+            throw FileError::fromErrno(path);
+        if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+            throw FileError::fromErrno(path);
+    } catch (...) {
+        ::unlink(temporary.constData());
+        throw;
+    }
 }
 
 DownloadRepository::Snapshot decodeSnapshot(const QByteArray &bytes)
@@ -129,7 +146,7 @@ DownloadRepository::DownloadRepository(const QUrl &root)
 {
     if (!root.isLocalFile())
         throw FileError(EINVAL, root.toString());
-    createFolders(root.toLocalFile());
+    createPrivateFolder(root.toLocalFile());
 }
 
 QUrl DownloadRepository::stateURL() const
@@ -151,13 +168,34 @@ std::optional<DownloadRepository::Snapshot> DownloadRepository::load() const
 void DownloadRepository::save(const DownloadSettings &settings, const QList<DownloadItem> &items) const
 {
     // Encode first: a value that cannot be written must not touch the file at all.
-    const QByteArray json = encodeSnapshot(settings, items);
-    writeAtomically(stateURL().toLocalFile(), json);
+    write(encode(settings, items, &RecordJson::toJson<DownloadItem>));
+}
+
+QByteArray DownloadRepository::encode(const DownloadSettings &settings, const QList<DownloadItem> &items,
+                                      const ItemText &itemText)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.member("version"_L1, currentVersion);
+    json.key("settings"_L1);
+    RecordJson::write(json, settings);
+    json.key("items"_L1);
+    json.beginArray();
+    for (const DownloadItem &item : items)
+        json.raw(itemText(item));
+    json.endArray();
+    json.endObject();
+    return json.take();
+}
+
+void DownloadRepository::write(const QByteArray &snapshot) const
+{
+    writeAtomically(stateURL().toLocalFile(), snapshot);
 }
 
 QUrl DownloadRepository::folder(const QUuid &id) const
 {
-    return appending(m_root, u"Parts/"_s + SavedForm::uuidText(id) + u'/');
+    return QUrl::fromLocalFile(partsFolder() + SavedForm::uuidText(id) + u'/');
 }
 
 QUrl DownloadRepository::part(const QUuid &id, qint64 index) const
@@ -172,11 +210,39 @@ void DownloadRepository::prepare(const QUuid &id) const
 
 void DownloadRepository::removeParts(const QUuid &id) const
 {
-    const QString path = folder(id).toLocalFile();
+    const auto aside = setAsideParts(id);
+    if (!aside)
+        return;
     std::error_code error;
-    std::filesystem::remove_all(fileSystemPath(path), error);
+    std::filesystem::remove_all(fileSystemPath(*aside), error);
     if (error)
-        throw FileError(error.value(), path);
+        throw FileError(error.value(), *aside);
+}
+
+std::optional<QString> DownloadRepository::setAsideParts(const QUuid &id) const
+{
+    const QString path = QDir::cleanPath(folder(id).toLocalFile());
+    const QString aside = partsFolder() + setAsidePrefix + SavedForm::uuidText(id) + u'-'
+                          + SavedForm::uuidText(QUuid::createUuid());
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
+        return aside;
+    if (errno == ENOENT)
+        return std::nullopt;
+    throw FileError::fromErrno(path);
+}
+
+QStringList DownloadRepository::setAsideFolders() const
+{
+    QStringList folders;
+    const QDir parts(partsFolder());
+    for (const QString &name : parts.entryList({setAsidePrefix + u'*'}, QDir::Dirs | QDir::Hidden))
+        folders.append(parts.filePath(name));
+    return folders;
+}
+
+QString DownloadRepository::partsFolder() const
+{
+    return appending(m_root, u"Parts/"_s).toLocalFile();
 }
 
 qint64 DownloadRepository::size(const QUrl &file)

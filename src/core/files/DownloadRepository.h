@@ -4,9 +4,11 @@
 #include "records/DownloadSettings.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 /// The store under the data folder: the snapshot "state.json" and one part folder per
@@ -37,9 +39,18 @@ public:
     /// changes the file.
     [[nodiscard]] std::optional<Snapshot> load() const;
 
+    /// An item's JSON text as the snapshot holds it.
+    using ItemText = std::function<QByteArray(const DownloadItem &)>;
+
     /// Replaces "state.json" atomically: on any failure the previous file stays whole.
     /// Throws EncodingError or FileError.
     void save(const DownloadSettings &settings, const QList<DownloadItem> &items) const;
+    /// The snapshot's text, with the items' texts from `itemText`, for a caller that keeps
+    /// them. Throws EncodingError.
+    [[nodiscard]] static QByteArray encode(const DownloadSettings &settings, const QList<DownloadItem> &items,
+                                           const ItemText &itemText);
+    /// Replaces "state.json" atomically with an encoded snapshot. Throws FileError.
+    void write(const QByteArray &snapshot) const;
 
     /// The item's part folder, "Parts/<UUID>/" (nothing is created).
     [[nodiscard]] QUrl folder(const QUuid &id) const;
@@ -49,10 +60,19 @@ public:
     void prepare(const QUuid &id) const;
     /// Deletes the item's part folder with everything in it, if there is one; throws FileError.
     void removeParts(const QUuid &id) const;
+    /// Moves the item's part folder out of the way under a hidden name, at once however
+    /// large it is, and returns where it went for deleting later; none when there is no
+    /// folder. Throws FileError.
+    [[nodiscard]] std::optional<QString> setAsideParts(const QUuid &id) const;
+    /// Folders set aside and not yet deleted, as a crash may leave them.
+    [[nodiscard]] QStringList setAsideFolders() const;
 
     /// The file's size in bytes; 0 when it is missing or unreadable.
     [[nodiscard]] static qint64 size(const QUrl &file);
 
 private:
+    /// "Parts/" under the root, as a path ending in a slash.
+    [[nodiscard]] QString partsFolder() const;
+
     QUrl m_root;
 };

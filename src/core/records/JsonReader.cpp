@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QRegularExpression>
 #include <QVariant>
 
 #include <cmath>
@@ -28,19 +27,46 @@ std::optional<qint64> exactInteger(const QJsonValue &value)
     return qint64(number);
 }
 
+/// Groups of 8, 4, 4, 4 and 12 hexadecimal digits joined by hyphens.
 bool isCanonicalUuid(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    return pattern.match(text).hasMatch();
+    if (text.size() != 36)
+        return false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t character = text.at(at).unicode();
+        const bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
+        const bool hex = (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f')
+                         || (character >= u'A' && character <= u'F');
+        if (hyphen ? character != u'-' : !hex)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 JsonReader::JsonReader(const QJsonValue &value, const QString &path)
     : m_value(value)
-    , m_path(path)
+    , m_rootPath(path)
 {
+}
+
+JsonReader::JsonReader(const QJsonValue &value, const JsonReader *parent, QStringView key, qsizetype index)
+    : m_value(value)
+    , m_parent(parent)
+    , m_key(key)
+    , m_index(index)
+{
+}
+
+QString JsonReader::path() const
+{
+    if (!m_parent)
+        return m_rootPath;
+    const QString parent = m_parent->path();
+    if (m_index >= 0)
+        return parent + u'[' + QString::number(m_index) + u']';
+    return parent.isEmpty() ? m_key.toString() : parent + u'.' + m_key.toString();
 }
 
 JsonReader JsonReader::parse(const QByteArray &json)
@@ -59,7 +85,7 @@ JsonReader JsonReader::parse(const QByteArray &json)
 JsonReader JsonReader::member(QStringView key) const
 {
     const QJsonValue value = object().value(key);
-    const JsonReader reader(value, memberPath(key));
+    const JsonReader reader(value, this, key, -1);
     if (value.isUndefined())
         reader.fail(QStringLiteral("is missing"));
     if (value.isNull())
@@ -125,7 +151,7 @@ QDateTime JsonReader::date() const
 
 void JsonReader::fail(const QString &problem) const
 {
-    throw DecodingError(m_path, problem);
+    throw DecodingError(path(), problem);
 }
 
 QJsonObject JsonReader::object() const
@@ -142,12 +168,4 @@ QJsonArray JsonReader::array() const
     return m_value.toArray();
 }
 
-QString JsonReader::memberPath(QStringView key) const
-{
-    return m_path.isEmpty() ? key.toString() : m_path + u'.' + key.toString();
-}
 
-QString JsonReader::elementPath(qsizetype index) const
-{
-    return m_path + u'[' + QString::number(index) + u']';
-}

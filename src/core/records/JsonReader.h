@@ -22,12 +22,15 @@
 class JsonReader
 {
 public:
+    /// A reader of `value`, which sits at `path` in its document.
     JsonReader(const QJsonValue &value, const QString &path);
 
     /// The top of a whole document; text that is not JSON fails.
     [[nodiscard]] static JsonReader parse(const QByteArray &json);
 
-    [[nodiscard]] const QString &path() const noexcept { return m_path; }
+    /// Where the value sits, such as items[2].status. Built only when asked for: a reader of a
+    /// member or an element refers to its parent, which must outlive it.
+    [[nodiscard]] QString path() const;
 
     /// A member of this object that must be present and not null.
     [[nodiscard]] JsonReader member(QStringView key) const;
@@ -40,7 +43,7 @@ public:
         const QJsonValue value = object().value(key);
         if (value.isUndefined() || value.isNull())
             return std::nullopt;
-        return std::invoke(read, JsonReader(value, memberPath(key)));
+        return std::invoke(read, JsonReader(value, this, key, -1));
     }
 
     /// Each element of this array read with `read`, in order.
@@ -51,7 +54,7 @@ public:
         QList<std::invoke_result_t<Read, const JsonReader &>> result;
         result.reserve(array.size());
         for (qsizetype index = 0; index < array.size(); ++index)
-            result.append(std::invoke(read, JsonReader(array.at(index), elementPath(index))));
+            result.append(std::invoke(read, JsonReader(array.at(index), this, {}, index)));
         return result;
     }
 
@@ -82,9 +85,12 @@ public:
 private:
     [[nodiscard]] QJsonObject object() const;
     [[nodiscard]] QJsonArray array() const;
-    [[nodiscard]] QString memberPath(QStringView key) const;
-    [[nodiscard]] QString elementPath(qsizetype index) const;
+    JsonReader(const QJsonValue &value, const JsonReader *parent, QStringView key, qsizetype index);
 
     QJsonValue m_value;
-    QString m_path;
+    /// The path of a document's top; a member or element has a parent with its key or index instead.
+    QString m_rootPath;
+    const JsonReader *m_parent = nullptr;
+    QStringView m_key;
+    qsizetype m_index = -1;
 };

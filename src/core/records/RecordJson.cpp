@@ -1,142 +1,106 @@
 #include "records/RecordJson.h"
 
-#include "errors/EncodingError.h"
-#include "records/SavedForm.h"
-
-#include <cmath>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QJsonValue toValue(qint64 value)
-{
-    return QJsonValue(value);
-}
-
-QJsonValue toValue(const QString &value)
-{
-    return QJsonValue(value);
-}
-
-QJsonValue toValue(const QUrl &value)
-{
-    return SavedForm::urlText(value);
-}
-
-QJsonValue toValue(const QDateTime &value)
-{
-    return SavedForm::dateSeconds(value);
-}
-
-/// JSON has no infinity or NaN: such a value fails the whole save rather than turning into null.
-QJsonValue finiteNumber(double value, const QString &member)
-{
-    if (!std::isfinite(value))
-        throw EncodingError(member, u"is not a finite number"_s);
-    return value;
-}
-
-template <typename Value>
-void insertOptional(QJsonObject &json, const QString &key, const std::optional<Value> &value)
-{
-    if (value)
-        json.insert(key, toValue(*value));
-}
-
-} // namespace
 
 namespace RecordJson {
 
-QJsonObject toJson(const DownloadSettings &settings)
+void write(JsonWriter &json, const DownloadSettings &settings)
 {
-    return {
-        {u"directory"_s, toValue(settings.directory)},
-        {u"simultaneousDownloads"_s, toValue(settings.simultaneousDownloads)},
-        {u"connectionsPerDownload"_s, toValue(settings.connectionsPerDownload)},
-    };
+    json.beginObject();
+    json.member("directory"_L1, settings.directory);
+    json.member("simultaneousDownloads"_L1, settings.simultaneousDownloads);
+    json.member("connectionsPerDownload"_L1, settings.connectionsPerDownload);
+    json.endObject();
 }
 
-QJsonObject toJson(const DownloadSegment &segment)
+void write(JsonWriter &json, const DownloadSegment &segment)
 {
-    QJsonObject json{{u"index"_s, toValue(segment.index)}, {u"start"_s, toValue(segment.start)}};
-    insertOptional(json, u"end"_s, segment.end);
-    return json;
+    json.beginObject();
+    json.member("index"_L1, segment.index);
+    json.member("start"_L1, segment.start);
+    json.optionalMember("end"_L1, segment.end);
+    json.endObject();
 }
 
-QJsonObject toJson(const DownloadItem &item)
+void write(JsonWriter &json, const DownloadItem &item)
 {
-    QJsonObject json{
-        {u"id"_s, SavedForm::uuidText(item.id)},
-        {u"source"_s, toValue(item.source)},
-        {u"filename"_s, item.filename},
-        {u"customFilename"_s, item.customFilename},
-        {u"directory"_s, toValue(item.directory)},
-        {u"status"_s, item.status.rawValue()},
-        {u"createdAt"_s, toValue(item.createdAt)},
-        {u"downloadedBytes"_s, toValue(item.downloadedBytes)},
-        {u"supportsRanges"_s, item.supportsRanges},
-        {u"segments"_s, toJson(item.segments)},
-    };
-    insertOptional(json, u"completedAt"_s, item.completedAt);
-    insertOptional(json, u"totalBytes"_s, item.totalBytes);
-    insertOptional(json, u"etag"_s, item.etag);
-    insertOptional(json, u"lastModified"_s, item.lastModified);
-    insertOptional(json, u"savedPath"_s, item.savedPath);
-    insertOptional(json, u"message"_s, item.message);
-    if (item.video)
-        json.insert(u"video"_s, toJson(*item.video));
-    if (item.videoProgress)
-        json.insert(u"videoProgress"_s, toJson(*item.videoProgress));
-    return json;
+    json.beginObject();
+    json.member("id"_L1, item.id);
+    json.member("source"_L1, item.source);
+    json.member("filename"_L1, item.filename);
+    json.member("customFilename"_L1, item.customFilename);
+    json.member("directory"_L1, item.directory);
+    json.member("status"_L1, item.status.rawValue());
+    json.member("createdAt"_L1, item.createdAt);
+    json.optionalMember("completedAt"_L1, item.completedAt);
+    json.optionalMember("totalBytes"_L1, item.totalBytes);
+    json.member("downloadedBytes"_L1, item.downloadedBytes);
+    json.member("supportsRanges"_L1, item.supportsRanges);
+    json.optionalMember("etag"_L1, item.etag);
+    json.optionalMember("lastModified"_L1, item.lastModified);
+    json.key("segments"_L1);
+    write(json, item.segments);
+    json.optionalMember("savedPath"_L1, item.savedPath);
+    json.optionalMember("message"_L1, item.message);
+    if (item.video) {
+        json.key("video"_L1);
+        write(json, *item.video);
+    }
+    if (item.videoProgress) {
+        json.key("videoProgress"_L1);
+        write(json, *item.videoProgress);
+    }
+    json.endObject();
 }
 
-QJsonObject toJson(const VideoQuality &quality)
+void write(JsonWriter &json, const VideoQuality &quality)
 {
-    QJsonObject json{{u"id"_s, quality.id}, {u"title"_s, quality.title}};
-    insertOptional(json, u"maxHeight"_s, quality.maxHeight);
-    insertOptional(json, u"maxWidth"_s, quality.maxWidth);
-    return json;
+    json.beginObject();
+    json.member("id"_L1, quality.id);
+    json.member("title"_L1, quality.title);
+    json.optionalMember("maxHeight"_L1, quality.maxHeight);
+    json.optionalMember("maxWidth"_L1, quality.maxWidth);
+    json.endObject();
 }
 
-QJsonObject toJson(const VideoDownload &video)
+void write(JsonWriter &json, const VideoDownload &video)
 {
-    QJsonObject json{
-        {u"id"_s, video.id},
-        {u"title"_s, video.title},
-        {u"platform"_s, video.platform.rawValue()},
-        {u"quality"_s, toJson(video.quality)},
-        {u"output"_s, video.output.rawValue()},
-    };
-    insertOptional(json, u"thumbnail"_s, video.thumbnail);
+    json.beginObject();
+    json.member("id"_L1, video.id);
+    json.member("title"_L1, video.title);
+    json.member("platform"_L1, video.platform.rawValue());
+    json.optionalMember("thumbnail"_L1, video.thumbnail);
     if (video.duration)
-        json.insert(u"duration"_s, finiteNumber(*video.duration, u"duration"_s));
-    return json;
+        json.key("duration"_L1).number(*video.duration);
+    json.key("quality"_L1);
+    write(json, video.quality);
+    json.member("output"_L1, video.output.rawValue());
+    json.endObject();
 }
 
-QJsonObject toJson(const VideoStreamProgress &stream)
+void write(JsonWriter &json, const VideoStreamProgress &stream)
 {
-    QJsonObject json{
-        {u"id"_s, stream.id},
-        {u"title"_s, stream.title},
-        {u"downloadedBytes"_s, toValue(stream.downloadedBytes)},
-        {u"estimated"_s, stream.estimated},
-        {u"finished"_s, stream.finished},
-    };
-    insertOptional(json, u"totalBytes"_s, stream.totalBytes);
-    insertOptional(json, u"fragmentIndex"_s, stream.fragmentIndex);
-    insertOptional(json, u"fragmentCount"_s, stream.fragmentCount);
-    return json;
+    json.beginObject();
+    json.member("id"_L1, stream.id);
+    json.member("title"_L1, stream.title);
+    json.member("downloadedBytes"_L1, stream.downloadedBytes);
+    json.optionalMember("totalBytes"_L1, stream.totalBytes);
+    json.member("estimated"_L1, stream.estimated);
+    json.member("finished"_L1, stream.finished);
+    json.optionalMember("fragmentIndex"_L1, stream.fragmentIndex);
+    json.optionalMember("fragmentCount"_L1, stream.fragmentCount);
+    json.endObject();
 }
 
-QJsonObject toJson(const VideoProgress &progress)
+void write(JsonWriter &json, const VideoProgress &progress)
 {
-    return {
-        {u"streams"_s, toJson(progress.streams)},
-        {u"processing"_s, progress.processing},
-        {u"sequence"_s, toValue(progress.sequence)},
-        {u"speed"_s, finiteNumber(progress.speed, u"speed"_s)},
-    };
+    json.beginObject();
+    json.key("streams"_L1);
+    write(json, progress.streams);
+    json.member("processing"_L1, progress.processing);
+    json.member("sequence"_L1, progress.sequence);
+    json.key("speed"_L1).number(progress.speed);
+    json.endObject();
 }
 
 template <>

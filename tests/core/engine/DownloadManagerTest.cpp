@@ -13,6 +13,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <utility>
+
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -203,7 +208,7 @@ TEST_F(DownloadManagerTest, AddTrimsTheChosenNameAndStartsOnlyWhenAsked)
         EXPECT_EQ(harness.status(id), DownloadStatus::paused);
         EXPECT_EQ(harness.item(id)->message, std::nullopt);
     }
-    EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, engine.items());
+    EXPECT_TRUE(harness.waitForSavedLibrary());
     EXPECT_TRUE(harness.server.requests().isEmpty());
 }
 
@@ -262,6 +267,7 @@ TEST_F(DownloadManagerTest, PauseSetsTheMessageThatFitsTheItemAndIgnoresSettledI
     EXPECT_EQ(harness.item(running)->message, std::nullopt);
     EXPECT_EQ(harness.item(waiting)->message, u"This server requires a fresh start when resumed."_s);
 
+    ASSERT_TRUE(harness.waitForSavedLibrary());
     const QByteArray before = savedState();
     for (qsizetype row = 2; row < 4; ++row)
         engine.pause(engine.items().at(row).id);
@@ -329,7 +335,8 @@ TEST_F(DownloadManagerTest, RemovingARunningItemDeletesItsPartsWhenItsTaskEnds)
     EXPECT_TRUE(engine.items().isEmpty());
     EXPECT_EQ(EngineHarness::fileContents(saved), small);
     EXPECT_TRUE(harness.waitForStoppedTransfers());
-    EXPECT_TRUE(DownloadRepository(folder(harness.dataPath())).load()->items.isEmpty());
+    EXPECT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_TRUE(engine.items().isEmpty());
 }
 
 TEST_F(DownloadManagerTest, ShutdownLeavesRunningItemsPausedInTheSnapshot)
@@ -353,14 +360,116 @@ TEST_F(DownloadManagerTest, AFailedSaveRaisesTheAlertAndKeepsTheChange)
 {
     DownloadManager &engine = harness.open();
     const QString state = harness.dataPath() + u"/state.json"_s;
+    ASSERT_TRUE(harness.waitForSavedLibrary());
     // A folder in the snapshot's place makes every save fail, even for root.
     QFile::remove(state);
     QDir().mkpath(state);
 
     const QUuid id = engine.add(u"https://files.example/a.bin"_s, std::nullopt, std::nullopt, false);
-    ASSERT_TRUE(engine.alertMessage().has_value());
+    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
     EXPECT_TRUE(engine.alertMessage()->startsWith(u"Could not save download history. "_s));
     EXPECT_NE(harness.item(id), nullptr);
+}
+
+TEST_F(DownloadManagerTest, ProgressThatFailedToSaveIsSavedByALaterTick)
+{
+    DownloadManager &engine = harness.open();
+    const QString state = harness.dataPath() + u"/state.json"_s;
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    ASSERT_TRUE(QFile::remove(state));
+    ASSERT_TRUE(QDir().mkpath(state)); // every save fails while a folder stands in its place
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(4 * MiB)));
+    const QUuid id = harness.add(u"/slow"_s, 1);
+    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
+    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
+
+    ASSERT_TRUE(QDir(state).removeRecursively());
+    // No operation saves from here on: only the timer's retry can write the progress.
+    ASSERT_TRUE(harness.waitUntil([&] {
+        const auto saved = QFileInfo::exists(state) ? DownloadRepository(folder(harness.dataPath())).load() : std::nullopt;
+        return saved && saved->items.size() == 1 && saved->items.first().downloadedBytes > 0;
+    }));
+    engine.pause(id);
+}
+
+TEST_F(DownloadManagerTest, AFolderLinkThatCouldNotBeReadBackIsNeverSaved)
+{
+    DownloadManager &engine = harness.open();
+    const QUrl downloads = engine.settings().directory;
+    const QString link = harness.server.url(u"/files/report.pdf"_s).toString();
+    for (const QUrl &directory : {QUrl(), QUrl(u""_s), QUrl::fromLocalFile(QString()), QUrl(u"https://files.example/"_s)}) {
+        SCOPED_TRACE(directory.toString().toStdString());
+        const QUuid id = engine.add(link, std::nullopt, directory, false);
+        EXPECT_EQ(harness.item(id)->directory, downloads);
+    }
+    engine.updateSettings({QUrl(), 2, 4});
+    EXPECT_EQ(engine.settings().directory, downloads);
+
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    const QList<DownloadItem> added = engine.items();
+    EXPECT_EQ(harness.open().items().size(), added.size()); // the engine starts again
+}
+
+TEST_F(DownloadManagerTest, TheLastSnapshotIsOnDiskOnceTheEngineIsGone)
+{
+    DownloadManager &engine = harness.open();
+    for (int i = 0; i < 50; ++i)
+        engine.add(u"https://files.example/%1.bin"_s.arg(i), std::nullopt, std::nullopt, false);
+    const QList<DownloadItem> items = engine.items();
+    harness.close();
+    EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, items);
+}
+
+TEST_F(DownloadManagerTest, TheTimerStepSurvivesAViewThatChangesTheListMeanwhile)
+{
+    DownloadManager &engine = harness.open();
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(8 * MiB)));
+    const QUuid first = harness.add(u"/slow"_s, 1);
+    const QUuid second = harness.add(u"/slow"_s, 1);
+    ASSERT_TRUE(harness.waitForStatus(first, DownloadStatus::downloading));
+    ASSERT_TRUE(harness.waitForStatus(second, DownloadStatus::downloading));
+
+    // A view that adds downloads when a speed changes: enough of them to move the list's storage.
+    bool added = false;
+    QObject::connect(&engine, &DownloadManager::speedsChanged, &engine, [&] {
+        if (std::exchange(added, true))
+            return;
+        for (int i = 0; i < 300; ++i)
+            engine.add(u"https://files.example/%1.bin"_s.arg(i), std::nullopt, std::nullopt, false);
+    });
+    ASSERT_TRUE(harness.waitUntil([&] { return added; }));
+    EXPECT_EQ(engine.items().size(), 302);
+    engine.pauseAll();
+}
+
+/// The nice value of every thread of this process, by thread id.
+QMap<QString, int> threadNiceValues()
+{
+    QMap<QString, int> values;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = EngineHarness::fileContents(tasks.filePath(thread) + u"/stat"_s);
+        // The fields after the command's closing parenthesis start with the third, the state;
+        // the nice value is the nineteenth.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            values.insert(thread, fields.at(16).toInt());
+    }
+    return values;
+}
+
+TEST_F(DownloadManagerTest, TransfersRunBelowTheWindowsPriority)
+{
+    DownloadManager &engine = harness.open();
+    harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(8 * MiB)));
+    const QUuid id = harness.add(u"/slow"_s, 4);
+    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
+
+    const QMap<QString, int> nice = threadNiceValues();
+    EXPECT_EQ(nice.value(QString::number(::getpid())), 0) << "the main thread keeps its priority";
+    // The transfer's own thread and its four segment threads.
+    EXPECT_GE(std::count(nice.cbegin(), nice.cend(), 10), 5);
+    engine.pause(id);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,13 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t permissions(const QString &path)
+{
+    struct stat status = {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
 }
 
 QStringList entries(const QString &folder)
@@ -92,6 +100,17 @@ TEST_F(DownloadRepositoryTest, CreatesTheDataFolderWithItsParents)
     EXPECT_EQ(store.root(), QUrl::fromLocalFile(dataPath()));
     EXPECT_EQ(store.stateURL(), QUrl::fromLocalFile(statePath()));
     EXPECT_NO_THROW(repository()); // an existing folder is fine
+}
+
+TEST_F(DownloadRepositoryTest, KeepsTheLibraryPrivateToItsOwner)
+{
+    const DownloadRepository store = repository();
+    EXPECT_EQ(permissions(dataPath()), 0700);
+    // An older snapshot readable by everyone is replaced by a private one.
+    writeFile(statePath(), "{}");
+    ASSERT_EQ(::chmod(QFile::encodeName(statePath()).constData(), 0644), 0);
+    store.save(SampleItems::settings(), m_items);
+    EXPECT_EQ(permissions(statePath()), 0600);
 }
 
 TEST_F(DownloadRepositoryTest, FailsWhenTheDataFolderCannotBeCreated)
@@ -297,6 +316,24 @@ TEST_F(DownloadRepositoryTest, PrepareAndRemovePartsAreIdempotent)
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_NO_THROW(store.removeParts(id));
     EXPECT_TRUE(QFileInfo(dataPath() + u"/Parts"_s).isDir()); // only the item's own folder goes
+}
+
+TEST_F(DownloadRepositoryTest, SetAsidePartsLeaveTheItemsFolderFreeAtOnce)
+{
+    const DownloadRepository store = repository();
+    const QUuid id = QUuid::createUuid();
+    EXPECT_EQ(store.setAsideParts(id), std::nullopt);
+
+    store.prepare(id);
+    writeFile(store.part(id, 0).toLocalFile(), "bytes");
+    const auto aside = store.setAsideParts(id);
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_FALSE(QFileInfo::exists(store.folder(id).toLocalFile()));
+    EXPECT_EQ(readFile(*aside + u"/0.part"_s), "bytes");
+    EXPECT_EQ(store.setAsideFolders(), QStringList{*aside});
+
+    store.prepare(id); // a fresh start gets an empty folder at once
+    EXPECT_TRUE(entries(store.folder(id).toLocalFile()).isEmpty());
 }
 
 TEST_F(DownloadRepositoryTest, PrepareFailsWhenThePartsFolderCannotExist)

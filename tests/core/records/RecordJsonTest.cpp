@@ -21,7 +21,14 @@ namespace {
 /// Writes items the way the snapshot holds them, as compact text.
 QByteArray itemsDocument(const QList<DownloadItem> &items)
 {
-    return QJsonDocument(QJsonObject{{u"items"_s, RecordJson::toJson(items)}}).toJson(QJsonDocument::Compact);
+    return "{\"items\":" + RecordJson::toJson(items) + '}';
+}
+
+/// The written text of a record, read back as a plain JSON object.
+template <typename Record>
+QJsonObject written(const Record &record)
+{
+    return QJsonDocument::fromJson(RecordJson::toJson(record)).object();
 }
 
 QByteArray document(const QJsonObject &object)
@@ -55,8 +62,55 @@ TEST(RecordJsonTest, ItemsSurviveTheTripThroughText)
     EXPECT_EQ(readItems(itemsDocument(items)), items);
 
     const DownloadSettings settings = SampleItems::settings();
-    const QByteArray json = document(RecordJson::toJson(settings));
+    const QByteArray json = RecordJson::toJson(settings);
     EXPECT_EQ(RecordJson::fromJson<DownloadSettings>(JsonReader::parse(json)), settings);
+}
+
+TEST(RecordJsonTest, EveryFieldSurvivesAwkwardTextsAndExtremeNumbers)
+{
+    const QString awkward = u"tab\t line\n quote\" slash\\ bell\u0007 \u2028 clef \U0001D11E \u00E9 </script>"_s;
+    DownloadItem item = SampleItems::videoItem();
+    item.filename = awkward;
+    item.customFilename = true;
+    item.completedAt = QDateTime::fromMSecsSinceEpoch(-62'135'596'800'000, Qt::UTC); // year 1
+    item.createdAt = QDateTime::fromMSecsSinceEpoch(253'402'300'799'999, Qt::UTC); // 9999-12-31
+    item.totalBytes = std::numeric_limits<qint64>::min();
+    item.downloadedBytes = std::numeric_limits<qint64>::max();
+    item.supportsRanges = true;
+    item.etag = u"W/\"\u00FF\u0001\""_s;
+    item.lastModified = awkward;
+    item.segments = {{0, 0, std::nullopt}, {std::numeric_limits<qint64>::max(), -1, 0}};
+    item.savedPath = QUrl::fromLocalFile(u"/tmp/dir with spaces/%41 #?.bin"_s);
+    item.message = QString();
+    item.video->title = awkward;
+    item.video->id = QString();
+    item.video->duration = 1e-300;
+    item.video->quality.maxHeight = std::numeric_limits<qint64>::min();
+    item.videoProgress->speed = -0.0;
+    item.videoProgress->sequence = std::numeric_limits<qint64>::min();
+    item.videoProgress->streams[1].title = awkward;
+    const QList<DownloadItem> items = {item, SampleItems::fullHttpItem(), SampleItems::bareHttpItem()};
+
+    const QByteArray text = itemsDocument(items);
+    EXPECT_EQ(readItems(text), items);
+    // Any JSON reader reads the same values: the text is plain JSON.
+    EXPECT_FALSE(QJsonDocument::fromJson(text).isNull());
+    EXPECT_FALSE(text.contains('\n')) << "compact";
+}
+
+TEST(RecordJsonTest, ValuesTheReaderWouldRefuseAreNeverWritten)
+{
+    DownloadSettings settings = SampleItems::settings();
+    settings.directory = QUrl();
+    EXPECT_THROW((void)RecordJson::toJson(settings), EncodingError);
+
+    DownloadItem source = SampleItems::bareHttpItem();
+    source.source = QUrl(u"http://[::1"_s);
+    EXPECT_THROW((void)RecordJson::toJson(source), EncodingError);
+
+    DownloadItem date = SampleItems::bareHttpItem();
+    date.createdAt = QDateTime();
+    EXPECT_THROW((void)RecordJson::toJson(date), EncodingError);
 }
 
 TEST(RecordJsonTest, SixtyFourBitIntegersStayExact)
@@ -64,7 +118,7 @@ TEST(RecordJsonTest, SixtyFourBitIntegersStayExact)
     DownloadSettings settings = SampleItems::settings();
     settings.simultaneousDownloads = std::numeric_limits<qint64>::min();
     settings.connectionsPerDownload = (qint64(1) << 53) + 1;
-    const QByteArray json = document(RecordJson::toJson(settings));
+    const QByteArray json = RecordJson::toJson(settings);
     EXPECT_TRUE(json.contains("\"simultaneousDownloads\":-9223372036854775808")) << json.toStdString();
     EXPECT_TRUE(json.contains("\"connectionsPerDownload\":9007199254740993")) << json.toStdString();
     EXPECT_EQ(RecordJson::fromJson<DownloadSettings>(JsonReader::parse(json)), settings);
@@ -72,13 +126,13 @@ TEST(RecordJsonTest, SixtyFourBitIntegersStayExact)
 
 TEST(RecordJsonTest, MemberNamesAreTheFieldNames)
 {
-    const QJsonObject full = RecordJson::toJson(SampleItems::fullHttpItem());
+    const QJsonObject full = written(SampleItems::fullHttpItem());
     EXPECT_EQ(keys(full), keys({u"id", u"source", u"filename", u"customFilename", u"directory", u"status",
                                 u"createdAt", u"completedAt", u"totalBytes", u"downloadedBytes", u"supportsRanges",
                                 u"etag", u"lastModified", u"segments", u"savedPath", u"message"}));
     EXPECT_EQ(keys(full[u"segments"].toArray().at(0).toObject()), keys({u"index", u"start", u"end"}));
 
-    const QJsonObject video = RecordJson::toJson(SampleItems::videoItem());
+    const QJsonObject video = written(SampleItems::videoItem());
     EXPECT_TRUE(video.contains(u"video") && video.contains(u"videoProgress"));
     EXPECT_EQ(keys(video[u"video"].toObject()),
               keys({u"id", u"title", u"platform", u"thumbnail", u"duration", u"quality", u"output"}));
@@ -88,32 +142,32 @@ TEST(RecordJsonTest, MemberNamesAreTheFieldNames)
               keys({u"id", u"title", u"downloadedBytes", u"totalBytes", u"estimated", u"finished",
                     u"fragmentIndex", u"fragmentCount"}));
 
-    EXPECT_EQ(keys(RecordJson::toJson(SampleItems::settings())),
+    EXPECT_EQ(keys(written(SampleItems::settings())),
               keys({u"directory", u"simultaneousDownloads", u"connectionsPerDownload"}));
 }
 
 TEST(RecordJsonTest, OptionalFieldsWithoutValueAreLeftOut)
 {
-    const QJsonObject bare = RecordJson::toJson(SampleItems::bareHttpItem());
+    const QJsonObject bare = written(SampleItems::bareHttpItem());
     EXPECT_EQ(keys(bare), keys({u"id", u"source", u"filename", u"customFilename", u"directory", u"status",
                                 u"createdAt", u"downloadedBytes", u"supportsRanges", u"segments"}));
 
-    const QJsonObject open = RecordJson::toJson(DownloadSegment{0, 0, std::nullopt});
+    const QJsonObject open = written(DownloadSegment{0, 0, std::nullopt});
     EXPECT_EQ(keys(open), keys({u"index", u"start"}));
 
-    const QJsonObject best = RecordJson::toJson(VideoQuality::best());
+    const QJsonObject best = written(VideoQuality::best());
     EXPECT_EQ(keys(best), keys({u"id", u"title"}));
 
     VideoStreamProgress fresh;
     fresh.id = u"140"_s;
     fresh.title = u"Audio"_s;
-    const QJsonObject stream = RecordJson::toJson(fresh);
+    const QJsonObject stream = written(fresh);
     EXPECT_EQ(keys(stream), keys({u"id", u"title", u"downloadedBytes", u"estimated", u"finished"}));
 }
 
 TEST(RecordJsonTest, ValuesTakeTheirSavedForms)
 {
-    const QJsonObject full = RecordJson::toJson(SampleItems::fullHttpItem());
+    const QJsonObject full = written(SampleItems::fullHttpItem());
     EXPECT_EQ(full[u"id"].toString(), u"6BA7B810-9DAD-11D1-80B4-00C04FD430C8"_s);
     EXPECT_EQ(full[u"status"].toString(), u"completed"_s);
     EXPECT_EQ(full[u"directory"].toString(), u"file:///tmp/My%20Downloads/"_s);
@@ -122,7 +176,7 @@ TEST(RecordJsonTest, ValuesTakeTheirSavedForms)
     EXPECT_DOUBLE_EQ(full[u"createdAt"].toDouble(), 731'326'830.456);
     EXPECT_DOUBLE_EQ(full[u"completedAt"].toDouble(), -31'622'400 + 59.001 - 60);
 
-    const QJsonObject video = RecordJson::toJson(*SampleItems::videoItem().video);
+    const QJsonObject video = written(*SampleItems::videoItem().video);
     EXPECT_EQ(video[u"platform"].toString(), u"YouTube"_s);
     EXPECT_EQ(video[u"output"].toString(), u"m4a"_s);
     EXPECT_EQ(video[u"duration"].toDouble(), 212.5);
@@ -138,7 +192,7 @@ TEST(RecordJsonTest, DatesCountFromTheStartOf2001)
 
 TEST(RecordJsonTest, AbsentAndNullOptionalMembersGiveNoValue)
 {
-    const QJsonObject full = RecordJson::toJson(SampleItems::fullHttpItem());
+    const QJsonObject full = written(SampleItems::fullHttpItem());
     const DownloadItem bare = [] {
         DownloadItem item = SampleItems::fullHttpItem();
         item.completedAt.reset();
@@ -162,7 +216,7 @@ TEST(RecordJsonTest, AbsentAndNullOptionalMembersGiveNoValue)
 
 TEST(RecordJsonTest, UnknownMembersAreIgnored)
 {
-    QJsonObject item = RecordJson::toJson(SampleItems::videoItem());
+    QJsonObject item = written(SampleItems::videoItem());
     item.insert(u"comment"_s, u"kept by a later version"_s);
     QJsonObject video = item[u"video"].toObject();
     video.insert(u"chapters"_s, QJsonArray{1, 2});
@@ -243,8 +297,9 @@ TEST(RecordJsonTest, MalformedItemsFailNamingTheMember)
         {"videoProgress/streams/1/finished", missing, u"items[1].videoProgress.streams[1].finished"_s},
         {"videoProgress/streams/0/fragmentCount", u"10"_s, u"items[1].videoProgress.streams[0].fragmentCount"_s},
     };
-    const QJsonArray valid = RecordJson::toJson(QList<DownloadItem>{SampleItems::fullHttpItem(),
-                                                                    SampleItems::videoItem()});
+    const QJsonArray valid = QJsonDocument::fromJson(RecordJson::toJson(QList<DownloadItem>{
+                                 SampleItems::fullHttpItem(), SampleItems::videoItem()}))
+                                 .array();
     // The video item takes the HTTP item's segments so that every member above exists.
     const QJsonValue sample =
         replaced(valid.at(1), {u"segments"_s}, valid.at(0)[u"segments"]);
