@@ -7,6 +7,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
 
 int main(int argc, char **argv)
 {
