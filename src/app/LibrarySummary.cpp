@@ -58,14 +58,25 @@ QString LibrarySummary::speedValue() const
 
 QString LibrarySummary::speedCaption() const
 {
-    if (m_active == 0)
+    return speedCaption(m_active);
+}
+
+QString LibrarySummary::speedCaption(qint64 active)
+{
+    // The same plural for one download.
+    if (active == 0)
         return QStringLiteral("Ready when you are");
-    return QStringLiteral("Across %1 active downloads").arg(m_active);
+    return QStringLiteral("Across %1 active downloads").arg(active);
 }
 
 QString LibrarySummary::slotsValue() const
 {
-    return QStringLiteral("%1 / %2").arg(m_active).arg(std::max(settings().simultaneousDownloads, m_active));
+    return slotsValue(m_active, settings().simultaneousDownloads);
+}
+
+QString LibrarySummary::slotsValue(qint64 active, qint64 limit)
+{
+    return QStringLiteral("%1 / %2").arg(active).arg(std::max(limit, active));
 }
 
 QString LibrarySummary::slotsCaption() const

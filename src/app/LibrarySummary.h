@@ -60,6 +60,10 @@ public:
     /// Opens the download folder in the file manager; nothing is reported when it cannot.
     Q_INVOKABLE void openSaveFolder() const;
 
+    /// The speed card's caption for `active` running downloads.
+    [[nodiscard]] static QString speedCaption(qint64 active);
+    /// The slots card's figure: running downloads over the larger of the limit and themselves.
+    [[nodiscard]] static QString slotsValue(qint64 active, qint64 limit);
     /// The items that hold a slot, oldest first: the engine's list read from its end.
     [[nodiscard]] static QList<DownloadItem> slotItems(const QList<DownloadItem> &items);
 

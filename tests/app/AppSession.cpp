@@ -3,6 +3,7 @@
 #include "AppLauncher.h"
 
 #include <QProcessEnvironment>
+#include <QQuickItem>
 #include <QTest>
 
 AppSession::AppSession(const QString &dataPath)
@@ -26,12 +27,42 @@ AppSession::~AppSession()
 
 QObject *AppSession::dashboard() const
 {
-    return find(QStringLiteral("dashboard"));
+    return item(QStringLiteral("dashboard"));
 }
 
-QObject *AppSession::find(const QString &name) const
+namespace {
+
+// Delegates belong to their view's visual tree, not to the QObject tree: walk the former.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
-    return m_window ? m_window->findChild<QObject *>(name) : nullptr;
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *AppSession::item(const QString &name, QObject *scope) const
+{
+    if (auto *root = qobject_cast<QQuickItem *>(scope))
+        return findItem(root, name);
+    // Popups such as the alert live in the window's overlay, which is part of this tree too.
+    return m_window ? findItem(m_window->contentItem(), name) : nullptr;
+}
+
+void AppSession::click(QQuickItem *item, Qt::MouseButton button) const
+{
+    // Drawing a frame lays out pending changes, so the click lands where a person sees the item.
+    (void)m_window->grabWindow();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window, button, Qt::NoModifier, centre.toPoint());
 }
 
 QImage AppSession::grab() const

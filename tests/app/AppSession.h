@@ -22,8 +22,10 @@ public:
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     /// The dashboard's root item, or none on the start-failure screen.
     [[nodiscard]] QObject *dashboard() const;
-    /// The first object of the window named `name`.
-    [[nodiscard]] QObject *find(const QString &name) const;
+    /// The first item of the window named `name` that lies under `scope` (the whole window by default).
+    [[nodiscard]] class QQuickItem *item(const QString &name, QObject *scope = nullptr) const;
+    /// Clicks the middle of `item` with the left button (or `button`).
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const;
     /// A picture of the window once pending changes are drawn.
     [[nodiscard]] QImage grab() const;
 
