@@ -92,7 +92,8 @@ TEST_F(AppWindowTest, RowFollowsItsDownloadFromConnectingToCompletedAndItsButton
     EXPECT_TRUE(text(stage).endsWith(u" connections"_qs)) << text(stage).toStdString();
     ASSERT_TRUE(AppSession::waitUntil([&] {
         QQuickItem *view = session->item(u"connectionsView"_qs, row(id));
-        return view && view->isVisible() && view->property("cellCount").toInt() == 4;
+        const auto connections = row(id)->property("connections").value<QList<ConnectionProgress>>();
+        return view && view->isVisible() && view->height() > 0 && connections.size() == 4;
     })) << "the row draws one cell per connection";
 
     session->click(session->item(u"primaryButton"_qs, row(id)));

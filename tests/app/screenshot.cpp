@@ -16,6 +16,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
 
 namespace {
 
