@@ -89,14 +89,9 @@ int LibrarySummary::slotCapacity() const
     return int(settings().simultaneousDownloads);
 }
 
-QVariantList LibrarySummary::slotItems() const
+QVariant LibrarySummary::slotItemsValue() const
 {
-    QVariantList values;
-    if (m_manager) {
-        for (const DownloadItem &item : slotItems(m_manager->items()))
-            values.append(QVariant::fromValue(item));
-    }
-    return values;
+    return QVariant::fromValue(m_manager ? slotItems(m_manager->items()) : QList<DownloadItem>());
 }
 
 QString LibrarySummary::completedValue() const

@@ -26,8 +26,8 @@ class LibrarySummary : public QObject
     Q_PROPERTY(QString slotsValue READ slotsValue NOTIFY itemsChanged)
     Q_PROPERTY(QString slotsCaption READ slotsCaption NOTIFY itemsChanged)
     Q_PROPERTY(int slotCapacity READ slotCapacity NOTIFY itemsChanged)
-    /// The active items, oldest first, as `DownloadItem` values for the slot strip.
-    Q_PROPERTY(QVariantList slotItems READ slotItems NOTIFY slotItemsChanged)
+    /// The active items, oldest first: a `QList<DownloadItem>` for the slot strip.
+    Q_PROPERTY(QVariant slotItems READ slotItemsValue NOTIFY slotItemsChanged)
     Q_PROPERTY(QString completedValue READ completedValue NOTIFY itemsChanged)
     Q_PROPERTY(QString footerStatus READ footerStatus NOTIFY itemsChanged)
     Q_PROPERTY(QString footerSettings READ footerSettings NOTIFY itemsChanged)
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] QString slotsValue() const;
     [[nodiscard]] QString slotsCaption() const;
     [[nodiscard]] int slotCapacity() const;
-    [[nodiscard]] QVariantList slotItems() const;
+    [[nodiscard]] QVariant slotItemsValue() const;
     [[nodiscard]] QString completedValue() const;
     [[nodiscard]] QString footerStatus() const;
     [[nodiscard]] QString footerSettings() const;

@@ -3,9 +3,11 @@
 #include "AppSession.h"
 #include "LibraryFixture.h"
 
+#include "VisibleItemsModel.h"
 #include "engine/DownloadManager.h"
 
 #include <QDir>
+#include <QQuickItem>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStandardPaths>
@@ -99,8 +101,17 @@ void shootLibrary(Shooter &shooter)
                }) >= 2;
     });
     QObject *dashboard = session.dashboard();
-    dashboard->setProperty("expanded", fixture.expandedId().toString(QUuid::WithoutBraces).toUpper());
+    const QString expanded = fixture.expandedId().toString(QUuid::WithoutBraces).toUpper();
+    dashboard->setProperty("expanded", expanded);
     shooter.both(session, QStringLiteral("window"));
+
+    // Further down the list: the open row, and the saved items below it.
+    QObject *list = session.item(QStringLiteral("downloadList"));
+    const int row = session.visibleItems()->rowOf(QUuid(expanded));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1));
+    shooter.both(session, QStringLiteral("window-expanded-row"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    shooter.both(session, QStringLiteral("window-list-end"));
 
     dashboard->setProperty("expanded", QString());
     dashboard->setProperty("search", QStringLiteral("no such file"));

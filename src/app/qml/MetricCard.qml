@@ -66,7 +66,7 @@ Rectangle {
 
             DownloadSlotStrip {
                 visible: card.showsSlots
-                Layout.fillWidth: true
+                Layout.preferredWidth: 95
                 Layout.maximumWidth: 95
                 items: card.slotItems
                 capacity: card.slotCount
