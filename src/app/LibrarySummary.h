@@ -64,8 +64,8 @@ public:
     [[nodiscard]] static QString speedCaption(qint64 active);
     /// The slots card's figure: running downloads over the larger of the limit and themselves.
     [[nodiscard]] static QString slotsValue(qint64 active, qint64 limit);
-    /// The items that hold a slot, oldest first: the engine's list read from its end.
-    [[nodiscard]] static QList<DownloadItem> slotItems(const QList<DownloadItem> &items);
+    /// The rows of the items that hold a slot, oldest first: the engine's list read from its end.
+    [[nodiscard]] static QList<qsizetype> slotRows(const QList<DownloadItem> &items);
 
 signals:
     void managerChanged();
@@ -84,4 +84,7 @@ private:
     qint64 m_active = 0;
     qint64 m_queued = 0;
     qint64 m_completed = 0;
+    /// Rows of the active items, oldest first; valid until the list next changes, which
+    /// always counts afresh.
+    QList<qsizetype> m_slotRows;
 };
