@@ -150,6 +150,24 @@ TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
     }));
 }
 
+TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSheet)
+{
+    QObject *dashboard = session->dashboard();
+    const auto reset = [&] { dashboard->setProperty("showingAdd", false); };
+    const auto asked = [&] { return dashboard->property("showingAdd").toBool(); };
+
+    session->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(session->window()));
+    QTest::keyClick(session->window(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(AppSession::waitUntil(asked));
+    reset();
+    session->click(session->item(u"newDownloadButton"_qs));
+    EXPECT_TRUE(AppSession::waitUntil(asked));
+    reset();
+    session->click(session->item(u"addDownloadButton"_qs));
+    EXPECT_TRUE(AppSession::waitUntil(asked));
+}
+
 TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
 {
     manager->setAlertMessage(u"Could not save download history. Disk full"_qs);

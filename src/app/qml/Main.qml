@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvella.App
+import Orvella.Components
 
 // The one main window: the dashboard over the engine, or the start-failure screen.
 ApplicationWindow {
@@ -21,6 +22,7 @@ ApplicationWindow {
     minimumWidth: manager ? 865 : 700
     minimumHeight: manager ? 600 : 450
     visible: true
+    palette.highlight: AppPalette.accent
 
     menuBar: AppMenuBar {
         shell: window.shell
