@@ -6,6 +6,8 @@
 
 #include "engine/DownloadManager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -130,6 +132,26 @@ TEST_F(AppWindowTest, FilterAndSearchNarrowTheListAndItsBadge)
     typeText(u"x"_qs);
     ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
     EXPECT_EQ(text(session->item(u"emptyTitle"_qs)), u"No matching downloads"_qs);
+}
+
+TEST_F(AppWindowTest, ContextMenuActsOnItsRow)
+{
+    const QUuid id = addPaused(u"/files/manual.pdf"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return row(id) != nullptr; }));
+    session->click(row(id), Qt::RightButton);
+    QQuickItem *copy = nullptr;
+    ASSERT_TRUE(AppSession::waitUntil([&] {
+        copy = session->item(u"menu-copyLink"_qs);
+        return copy && copy->isVisible() && copy->width() > 0;
+    }));
+    EXPECT_EQ(text(copy), u"Copy Download Link"_qs);
+    EXPECT_EQ(text(session->item(u"menu-resume"_qs)), u"Resume / Retry"_qs);
+    EXPECT_EQ(text(session->item(u"menu-remove"_qs)), u"Remove Download"_qs);
+    EXPECT_EQ(session->item(u"menu-pause"_qs), nullptr);
+    session->click(copy);
+    EXPECT_TRUE(AppSession::waitUntil([&] {
+        return QGuiApplication::clipboard()->text() == server.url(u"/files/manual.pdf"_qs).toString();
+    }));
 }
 
 TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)

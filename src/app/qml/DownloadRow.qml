@@ -272,6 +272,7 @@ Item {
         id: menuEntry
         MenuItem {
             property string command
+            objectName: "menu-" + command
             onTriggered: row.run(command)
         }
     }
