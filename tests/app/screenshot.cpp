@@ -114,6 +114,10 @@ void shootLibrary(Shooter &shooter)
     shooter.both(session, QStringLiteral("window-list-end"));
 
     dashboard->setProperty("expanded", QString());
+    dashboard->setProperty("filter", QStringLiteral("active"));
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    shooter.both(session, QStringLiteral("window-filter-active"));
+    dashboard->setProperty("filter", QStringLiteral("all"));
     dashboard->setProperty("search", QStringLiteral("no such file"));
     shooter.both(session, QStringLiteral("empty-search"));
 }

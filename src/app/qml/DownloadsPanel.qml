@@ -107,7 +107,7 @@ Rectangle {
             delegate: DownloadRow {
                 width: ListView.view.width
                 expanded: panel.expanded === itemId
-                last: index === ListView.view.count - 1
+                last: index === panel.model.count - 1
                 actions: panel.actions
                 onToggleExpanded: panel.toggleExpanded(itemId)
             }
