@@ -67,7 +67,8 @@ protected:
 
 TEST_F(AppWindowTest, RowFollowsItsDownloadFromConnectingToCompletedAndItsButtonsReachTheEngine)
 {
-    const QByteArray body = TestServer::patternBody(16 * 1024 * 1024);
+    // Long enough at the slow server's pace to be paused half-way on a fast machine.
+    const QByteArray body = TestServer::patternBody(32 * 1024 * 1024);
     ServedFile slow = EngineHarness::slowFile(body);
     server.serve(u"/files/archive.zip"_qs, slow);
     addPaused(u"/files/older.bin"_qs);
@@ -156,9 +157,9 @@ TEST_F(AppWindowTest, ContextMenuActsOnItsRow)
 
 TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
 {
-    server.serve(u"/files/one.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
-    server.serve(u"/files/two.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
-    server.serve(u"/files/three.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
+    server.serve(u"/files/one.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
+    server.serve(u"/files/two.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
+    server.serve(u"/files/three.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
     for (const char *name : {"one", "two", "three"})
         manager->add(server.url(u"/files/"_qs + QLatin1String(name) + u".bin"_qs).toString(), std::nullopt, std::nullopt, true);
     ASSERT_TRUE(AppSession::waitUntil([&] { return manager->activeCount() == 2; }));
