@@ -1,0 +1,97 @@
+#include "AppShell.h"
+
+#include "ApplicationFolder.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+const QString welcomeKey = QStringLiteral("OrvellaWelcomeCompleted");
+const QUrl supportPage(QStringLiteral("https://orvella.app/support"));
+
+} // namespace
+
+AppShell::AppShell(AppState *state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_onInstaller(ApplicationFolder::isReadOnly(ApplicationFolder::root()))
+{
+}
+
+bool AppShell::welcomeCompleted() const
+{
+    return m_settings.value(welcomeKey, false).toBool();
+}
+
+void AppShell::setShowWelcome(bool show)
+{
+    if (m_showWelcome == show)
+        return;
+    m_showWelcome = show;
+    emit showWelcomeChanged();
+}
+
+bool AppShell::welcomeRuleOpens(bool onInstaller, bool welcomeCompleted, bool libraryEmpty)
+{
+    return onInstaller || (!welcomeCompleted && libraryEmpty);
+}
+
+void AppShell::applyWelcomeRule()
+{
+    const DownloadManager *manager = m_state->manager();
+    if (manager && welcomeRuleOpens(m_onInstaller, welcomeCompleted(), manager->items().isEmpty()))
+        setShowWelcome(true);
+}
+
+void AppShell::finishWelcome()
+{
+    m_settings.setValue(welcomeKey, true);
+    m_settings.sync();
+    emit welcomeCompletedChanged();
+    setShowWelcome(false);
+}
+
+void AppShell::requestNewDownload()
+{
+    emit newDownloadRequested();
+}
+
+void AppShell::requestSettings()
+{
+    emit settingsRequested();
+}
+
+void AppShell::pauseAll()
+{
+    if (DownloadManager *manager = m_state->manager())
+        manager->pauseAll();
+}
+
+void AppShell::resumeAll()
+{
+    if (DownloadManager *manager = m_state->manager())
+        manager->resumeAll();
+}
+
+void AppShell::clearCompleted()
+{
+    if (DownloadManager *manager = m_state->manager())
+        manager->clearCompleted();
+}
+
+void AppShell::openDataFolder()
+{
+    QDesktopServices::openUrl(DownloadManager::defaultRoot());
+}
+
+void AppShell::openSupport()
+{
+    QDesktopServices::openUrl(supportPage);
+}
+
+void AppShell::shutdown()
+{
+    if (DownloadManager *manager = m_state->manager())
+        manager->shutdown();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "AppState.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QtQmlIntegration>
+
+/// The application around the window: the state, the welcome flags, the menu commands and
+/// the hooks through which the menus reach the dashboard, the settings and the welcome sheet.
+class AppShell : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application builds its one shell at start-up.")
+    Q_PROPERTY(AppState *state READ state CONSTANT)
+    Q_PROPERTY(bool welcomeCompleted READ welcomeCompleted NOTIFY welcomeCompletedChanged)
+    Q_PROPERTY(bool showWelcome READ showWelcome WRITE setShowWelcome NOTIFY showWelcomeChanged)
+    Q_PROPERTY(bool onInstaller READ onInstaller CONSTANT)
+
+public:
+    explicit AppShell(AppState *state, QObject *parent = nullptr);
+
+    [[nodiscard]] AppState *state() const { return m_state; }
+    [[nodiscard]] bool welcomeCompleted() const;
+    [[nodiscard]] bool showWelcome() const { return m_showWelcome; }
+    void setShowWelcome(bool show);
+    /// The application runs from a read-only volume.
+    [[nodiscard]] bool onInstaller() const { return m_onInstaller; }
+
+    /// Whether the welcome sheet opens when the dashboard appears.
+    [[nodiscard]] static bool welcomeRuleOpens(bool onInstaller, bool welcomeCompleted, bool libraryEmpty);
+
+    /// Opens the welcome sheet when the rule says so; never closes it.
+    Q_INVOKABLE void applyWelcomeRule();
+    /// The welcome sheet's finish action: remember it and close the sheet.
+    Q_INVOKABLE void finishWelcome();
+
+    Q_INVOKABLE void requestNewDownload();
+    Q_INVOKABLE void requestSettings();
+    Q_INVOKABLE void pauseAll();
+    Q_INVOKABLE void resumeAll();
+    Q_INVOKABLE void clearCompleted();
+    /// Shows the default data folder, whatever folder the engine was opened on.
+    Q_INVOKABLE void openDataFolder();
+    Q_INVOKABLE void openSupport();
+    /// Stops the engine's transfers and saves; called when the application quits.
+    void shutdown();
+
+signals:
+    void welcomeCompletedChanged();
+    void showWelcomeChanged();
+    /// "New Download…": the dashboard opens the new-download sheet.
+    void newDownloadRequested();
+    /// Edit > Preferences… and the sidebar link: the settings window opens.
+    void settingsRequested();
+
+private:
+    AppState *m_state;
+    QSettings m_settings;
+    bool m_showWelcome = false;
+    bool m_onInstaller = false;
+};

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Orvella.App
+
+// The menu commands. Without an engine the shell skips the engine calls, so nothing is disabled.
+MenuBar {
+    id: bar
+
+    required property AppShell shell
+
+    Menu {
+        title: "&File"
+
+        Action {
+            text: "New Download…"
+            shortcut: "Ctrl+N"
+            onTriggered: bar.shell.requestNewDownload()
+        }
+        MenuSeparator {}
+        Action {
+            text: "Quit"
+            shortcut: StandardKey.Quit
+            onTriggered: Qt.quit()
+        }
+    }
+    Menu {
+        title: "&Edit"
+
+        Action {
+            text: "Preferences…"
+            shortcut: "Ctrl+,"
+            onTriggered: bar.shell.requestSettings()
+        }
+    }
+    Menu {
+        title: "&Downloads"
+
+        Action {
+            objectName: "pauseAllCommand"
+            text: "Pause All"
+            shortcut: "Shift+Ctrl+P"
+            onTriggered: bar.shell.pauseAll()
+        }
+        Action {
+            text: "Resume All"
+            shortcut: "Shift+Ctrl+R"
+            onTriggered: bar.shell.resumeAll()
+        }
+        MenuSeparator {}
+        Action {
+            text: "Clear Completed"
+            onTriggered: bar.shell.clearCompleted()
+        }
+    }
+    Menu {
+        title: "&Help"
+
+        Action {
+            text: "Welcome to Orvella"
+            onTriggered: bar.shell.showWelcome = true
+        }
+        Action {
+            text: "Orvella Support"
+            onTriggered: bar.shell.openSupport()
+        }
+        MenuSeparator {}
+        Action {
+            // Enabled by the update wrapper once updates are configured.
+            text: "Check for Updates…"
+            enabled: false
+        }
+    }
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import Orvella.App
+import Orvella.Components
+
+// The one main window: the dashboard over the engine, or the start-failure screen.
+ApplicationWindow {
+    id: window
+
+    required property AppShell shell
+    readonly property DownloadManager manager: shell.state.manager
+    /// The settings window, a Window shown from Edit > Preferences… and the sidebar link;
+    /// without an engine it opens empty.
+    property Component settingsWindow: null
+    /// The welcome sheet, shown over the dashboard while the shell's `showWelcome` holds; its
+    /// finish action is `shell.finishWelcome()`.
+    property Component welcomeSheet: null
+
+    title: "Orvella"
+    width: 1120
+    height: 740
+    minimumWidth: manager ? 865 : 700
+    minimumHeight: manager ? 600 : 450
+    visible: true
+    palette.highlight: AppPalette.accent
+
+    menuBar: AppMenuBar {
+        shell: window.shell
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: window.manager ? dashboard : startFailure
+    }
+
+    Loader {
+        id: settings
+        active: false
+        sourceComponent: window.settingsWindow
+        onLoaded: item.show()
+    }
+
+    Connections {
+        target: window.shell
+        function onSettingsRequested() {
+            if (!window.settingsWindow)
+                return
+            if (settings.active && settings.item) {
+                settings.item.show()
+                settings.item.raise()
+                settings.item.requestActivate()
+            } else {
+                settings.active = true
+            }
+        }
+    }
+
+    Loader {
+        active: window.manager !== null && window.shell.showWelcome && window.welcomeSheet !== null
+        sourceComponent: window.welcomeSheet
+    }
+
+    Component {
+        id: dashboard
+
+        DashboardView {
+            shell: window.shell
+            manager: window.manager
+        }
+    }
+
+    Component {
+        id: startFailure
+
+        StartFailureView {
+            startupError: window.shell.state.startupError
+            onOpenDataFolder: window.shell.openDataFolder()
+        }
+    }
+}

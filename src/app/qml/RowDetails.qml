@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.App
+import Orvella.Components
+
+// The open row's details: source, target, date, format, resume support, the final summary,
+// the message and the copy and remove buttons.
+Rectangle {
+    id: pane
+
+    required property DownloadRowPresenter presenter
+    required property var connections
+    signal action(string action)
+
+    objectName: "detailsPane"
+    implicitHeight: column.implicitHeight + 26
+    radius: 8
+    color: AppPalette.background
+
+    component Caption: Label {
+        font.family: Theme.fontFamily
+        font.pixelSize: 10
+        color: AppPalette.secondary
+    }
+    component Value: TextEdit {
+        Layout.fillWidth: true
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 10
+        color: AppPalette.secondary
+        selectionColor: AppPalette.accent
+    }
+
+    Component {
+        id: finalConnections
+        ConnectionProgressView {
+            connections: pane.connections
+            status: pane.presenter.completedStatus
+        }
+    }
+    Component {
+        id: finalStreams
+        VideoProgressView {
+            progress: pane.presenter.videoProgress
+            status: pane.presenter.completedStatus
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 13
+        y: 13
+        width: pane.width - 26
+        spacing: 9
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 9
+
+            Caption { text: "Source" }
+            Value {
+                text: pane.presenter.sourceLink
+                wrapMode: TextEdit.WrapAnywhere
+                Layout.maximumHeight: 3 * font.pixelSize * 1.4
+                clip: true
+            }
+            Caption { text: "Save to" }
+            Value { text: pane.presenter.savePath }
+            Caption { text: "Added" }
+            Value { text: pane.presenter.addedText }
+            Caption {
+                visible: pane.presenter.formatText.length > 0
+                text: "Format"
+            }
+            Value {
+                visible: pane.presenter.formatText.length > 0
+                text: pane.presenter.formatText
+            }
+            Caption {
+                visible: pane.presenter.resumeSupport.length > 0
+                text: "Resume support"
+            }
+            Value {
+                visible: pane.presenter.resumeSupport.length > 0
+                text: pane.presenter.resumeSupport
+            }
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            active: pane.presenter.isCompleted
+            visible: active
+            sourceComponent: pane.presenter.detailView === "video" ? finalStreams : finalConnections
+        }
+
+        Value {
+            objectName: "detailsMessage"
+            visible: pane.presenter.message.length > 0
+            text: pane.presenter.message
+            color: pane.presenter.messageIsError ? AppPalette.red : AppPalette.secondary
+        }
+
+        RowLayout {
+            Layout.topMargin: 5
+            spacing: 8
+
+            Button {
+                objectName: "copyLinkButton"
+                text: "Copy link"
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                onClicked: pane.action("copyLink")
+            }
+            Button {
+                id: removeButton
+                objectName: "removeButton"
+                text: pane.presenter.removeTitle
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                palette.buttonText: AppPalette.red
+                hoverEnabled: true
+                ToolTip.text: pane.presenter.removeHelp
+                ToolTip.visible: hovered
+                ToolTip.delay: 700
+                Accessible.description: pane.presenter.removeHelp
+                onClicked: pane.action("remove")
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+
+// Shown instead of the dashboard when the engine could not open the library.
+Rectangle {
+    id: view
+
+    property string startupError
+    signal openDataFolder
+
+    color: AppPalette.background
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 80, 520)
+        spacing: 10
+
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 6
+            implicitWidth: 40
+            implicitHeight: 40
+            name: "externaldrive.badge.exclamationmark"
+            color: AppPalette.secondary
+        }
+        Label {
+            objectName: "failureTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Orvella could not start"
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: AppPalette.primary
+        }
+        Label {
+            objectName: "failureDescription"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: AppPalette.secondary
+            text: "Your saved data has been preserved. " + (view.startupError || "Unknown error")
+        }
+        Button {
+            id: openButton
+            objectName: "openDataFolder"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            leftPadding: 16
+            rightPadding: 16
+            text: "Open Data Folder"
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            onClicked: view.openDataFolder()
+        }
+    }
+}
