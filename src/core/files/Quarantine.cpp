@@ -19,17 +19,19 @@ constexpr char originAttribute[] = "user.xdg.origin.url";
 QList<std::pair<const char *, QByteArray>> attributes(const QUrl &source)
 {
     return {
-        // Like a browser, the origin never keeps the link's user name and password.
-        {originAttribute, source.adjusted(QUrl::RemoveUserInfo).toEncoded()},
         {"user.orvella.quarantine.agent", QByteArrayLiteral("Orvella")},
         {"user.orvella.quarantine.agent_id", QByteArray(Quarantine::applicationIdentifier)},
         {"user.orvella.quarantine.type", QByteArrayLiteral("web-download")},
         {"user.orvella.quarantine.time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()},
+        // Last: ext4 keeps all of a file's values in one block, so a long link that still fits
+        // would leave no room for the marks after it. Like a browser, the origin never keeps
+        // the link's user name and password.
+        {originAttribute, source.adjusted(QUrl::RemoveUserInfo).toEncoded()},
     };
 }
 
-/// A value the file system refuses for its size: ext4 keeps about 4 KB per value, none keeps
-/// more than 64 KiB.
+/// A value the file system refuses for its size: ext4 keeps about 4 KB for all of a file's
+/// values together, and none keeps more than 64 KiB in one.
 bool isTooLarge(int error)
 {
     return error == E2BIG || error == ENOSPC || error == ERANGE;

@@ -22,7 +22,8 @@ public:
     public:
         Lease() = default;
         Lease(Lease &&) noexcept = default;
-        Lease &operator=(Lease &&) noexcept = default;
+        // Taking another lease's place would leave this one's cache held for good.
+        Lease &operator=(Lease &&) = delete;
         ~Lease();
 
         /// What the request's handle uses; null for a request on its own connections.

@@ -16,7 +16,7 @@ struct HttpResponse
     struct HeaderField
     {
         QString name;
-        /// The value's bytes exactly as received.
+        /// The value's bytes as received, but for CR, LF and NUL, which become spaces.
         QByteArray value;
     };
 

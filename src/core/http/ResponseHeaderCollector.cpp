@@ -16,6 +16,16 @@ bool isFolded(QByteArrayView line)
     return line.startsWith(' ') || line.startsWith('\t');
 }
 
+/// The trimmed value with every CR, LF and NUL, which no valid value holds, made a space:
+/// libcurl ends a line only at LF, and a validator goes back to the server (and to where it
+/// redirects), where a CR could start a request header of its own.
+QByteArray fieldValue(QByteArrayView bytes)
+{
+    QByteArray value = bytes.trimmed().toByteArray();
+    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    return value;
+}
+
 /// The announced body length, -1 when unknown: a chunked or otherwise encoded transfer, or
 /// no usable Content-Length.
 qint64 expectedLength(const HttpResponse &response)
@@ -66,11 +76,11 @@ void ResponseHeaderCollector::addField(QByteArrayView line)
 {
     if (isFolded(line)) {
         if (!m_fields.isEmpty())
-            m_fields.last().value += ' ' + line.trimmed().toByteArray();
+            m_fields.last().value += ' ' + fieldValue(line);
         return;
     }
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return;
-    m_fields.append({HttpResponse::text(line.first(colon).trimmed()), line.sliced(colon + 1).trimmed().toByteArray()});
+    m_fields.append({HttpResponse::text(line.first(colon).trimmed()), fieldValue(line.sliced(colon + 1))});
 }

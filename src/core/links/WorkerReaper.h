@@ -36,7 +36,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
-    // Guarded by m_mutex: workers handed over and not yet joined, the one being joined included.
+    // Guarded by m_mutex: the workers waiting to be joined, and whether one is being joined
+    // meanwhile (it has left the queue, but the reaper is not idle yet).
     std::deque<std::jthread> m_workers;
     int m_joining = 0;
     // Last, so it starts after the fields above exist and is joined before they go.

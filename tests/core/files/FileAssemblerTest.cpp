@@ -651,6 +651,7 @@ TEST_F(FileAssemblerTest, RecordsTheOriginWithoutCredentialsAndOnlyWhenItFits)
         QUrl source;
         std::optional<QByteArray> origin; // none: too long for some or all file systems, so not checked
     };
+    const QString crowdingPath = QStringLiteral("/") + QString(3950, u'a');
     const QString longPath = QStringLiteral("/") + QString(8 * 1024, u'a');
     const QString hugePath = QStringLiteral("/") + QString(70 * 1024, u'a');
     const QList<OriginCase> cases = {
@@ -658,7 +659,10 @@ TEST_F(FileAssemblerTest, RecordsTheOriginWithoutCredentialsAndOnlyWhenItFits)
          QByteArray("https://example.com/f.zip")},
         {"user name alone", QUrl(QStringLiteral("http://ann@example.com:8080/f.zip?x=1")),
          QByteArray("http://example.com:8080/f.zip?x=1")},
-        // ext4 keeps about 4 KB per value, and no file system more than 64 KiB.
+        // ext4 keeps about 4 KB for all of a file's values: a link of about 3,900 bytes still fits
+        // but would leave no room for the other marks. No file system keeps more than 64 KiB in one.
+        {"link crowding out the other marks", QUrl(QStringLiteral("https://example.com") + crowdingPath),
+         std::nullopt},
         {"8 KiB link", QUrl(QStringLiteral("https://example.com") + longPath), std::nullopt},
         {"70 KiB link", QUrl(QStringLiteral("https://example.com") + hugePath), std::nullopt},
     };

@@ -18,12 +18,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,21 +254,34 @@ TEST_F(PartRequestTest, ATransferGoesOverItsProbesConnection)
 
 TEST_F(PartRequestTest, TransfersAtTheSameTimeUseConnectionsOfTheirOwn)
 {
-    // Bodies of half a second, so that the segments surely overlap.
-    served.chunkSize = 125;
-    served.chunkDelay = 50ms;
     server.serve(QStringLiteral("/file"), served);
     const RemoteFile probed = DownloadTransport::probe(server.url(QStringLiteral("/file")), {});
     server.clearRequests();
     QTemporaryDir parts;
     ASSERT_TRUE(parts.isValid());
+    // Each segment holds its first bytes until all four have theirs, so the four requests are
+    // under way at the same time however slowly a loaded machine starts their threads.
+    constexpr int segmentCount = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int receiving = 0;
+    const auto waitForTheOthers = [&] {
+        std::unique_lock lock(mutex);
+        ++receiving;
+        changed.notify_all();
+        return changed.wait_for(lock, 30s, [&] { return receiving == segmentCount; });
+    };
 
     std::vector<std::future<void>> segments;
-    for (qint64 index = 0; index < 4; ++index) {
+    for (qint64 index = 0; index < segmentCount; ++index) {
         segments.push_back(std::async(std::launch::async, [&, index] {
             const QUrl file = QUrl::fromLocalFile(parts.filePath(QString::number(index)));
             DownloadTransport::transfer(probed, DownloadSegment{index, index * 1250, index * 1250 + 1249}, file, 0,
-                                        [](qint64) {}, {});
+                                        [&, first = true](qint64) mutable {
+                                            if (std::exchange(first, false))
+                                                EXPECT_TRUE(waitForTheOthers());
+                                        },
+                                        {});
         }));
     }
     for (std::future<void> &segment : segments)
@@ -276,7 +291,7 @@ TEST_F(PartRequestTest, TransfersAtTheSameTimeUseConnectionsOfTheirOwn)
     for (const RecordedRequest &request : server.requests(QStringLiteral("/file")))
         ports.append(request.clientPort);
     std::sort(ports.begin(), ports.end());
-    EXPECT_EQ(ports.size(), 4);
+    EXPECT_EQ(ports.size(), segmentCount);
     EXPECT_EQ(std::unique(ports.begin(), ports.end()), ports.end()) << "two segments shared one connection";
 }
 
