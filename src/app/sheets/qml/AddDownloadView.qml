@@ -1,0 +1,258 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+import Orvella.Sheets
+
+// The new-download sheet: a link in, a file or a video out, confirmed into the engine.
+// Closing it in any way stops its check; a new sheet starts empty.
+Popup {
+    id: sheet
+
+    required property var manager
+
+    objectName: "addDownloadSheet"
+    anchors.centerIn: Overlay.overlay
+    width: 580
+    padding: 24
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    font.pixelSize: 12
+
+    onOpened: linkField.forceActiveFocus()
+    onClosed: model.cancel()
+
+    function confirm() {
+        if (model.primaryEnabled)
+            model.activatePrimary();
+    }
+
+    AddDownloadModel {
+        id: model
+        objectName: "addDownloadModel"
+        manager: sheet.manager
+        onAdded: sheet.close()
+        onLinkChanged: {
+            if (linkField.text !== link)
+                linkField.text = link;
+        }
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: Palette.background
+        border.color: Palette.line
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 18
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                spacing: 7
+
+                Label {
+                    text: "New download"
+                    font.pixelSize: 24
+                    font.weight: Font.Bold
+                }
+                Label {
+                    text: "Paste a link. We’ll find the download options."
+                    color: Palette.secondary
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Icon {
+                name: "arrow.down.circle"
+                color: Palette.accent
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                Label {
+                    text: "Download link"
+                    font.weight: Font.Medium
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "pasteButton"
+                    text: "Paste"
+                    flat: true
+                    padding: 2
+                    onClicked: model.paste()
+                    contentItem: Text {
+                        text: "Paste"
+                        font: sheet.font
+                        color: Palette.accent
+                    }
+                    background: null
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                // Two lines high, growing to three.
+                implicitHeight: Math.min(Math.max(linkField.contentHeight, 2 * linkField.lineHeight),
+                                         3 * linkField.lineHeight) + 24
+                radius: 8
+                color: Palette.surface
+                border.color: Palette.line
+
+                TextArea {
+                    id: linkField
+
+                    readonly property real lineHeight: fontMetrics.lineSpacing
+
+                    objectName: "linkField"
+                    anchors.fill: parent
+                    padding: 12
+                    wrapMode: TextEdit.WrapAnywhere
+                    placeholderText: "Paste a download link here"
+                    placeholderTextColor: Palette.tertiary
+                    color: Palette.primary
+                    background: null
+                    Accessible.name: "Download link"
+                    onTextChanged: model.link = text
+                    Keys.onReturnPressed: sheet.confirm()
+                    Keys.onEnterPressed: sheet.confirm()
+
+                    FontMetrics {
+                        id: fontMetrics
+                        font: linkField.font
+                    }
+                }
+            }
+            Label {
+                text: "Links are checked automatically. Nothing downloads until you confirm."
+                font.pixelSize: 10
+                color: Palette.secondary
+            }
+        }
+
+        RowLayout {
+            objectName: "checkingLine"
+            visible: model.checking
+            Layout.topMargin: 6
+            Layout.bottomMargin: 6
+            spacing: 10
+
+            BusyIndicator {
+                running: parent.visible
+                implicitWidth: 16
+                implicitHeight: 16
+                padding: 0
+            }
+            Label {
+                text: "Checking link and available options…"
+                color: Palette.secondary
+            }
+        }
+
+        Rectangle {
+            objectName: model.resultKind === "video" ? "videoCard" : "fileCard"
+            visible: model.resultKind !== ""
+            Layout.fillWidth: true
+            implicitHeight: cardContent.implicitHeight + 28
+            radius: 10
+            color: Qt.rgba(Palette.accent.r, Palette.accent.g, Palette.accent.b, 0.07)
+
+            Loader {
+                id: cardContent
+                anchors.fill: parent
+                anchors.margins: 14
+                sourceComponent: model.resultKind === "video" ? videoCard : (model.resultKind === "file" ? fileCard : null)
+            }
+        }
+        DestinationOptions {
+            visible: model.resultKind !== ""
+            Layout.fillWidth: true
+            model: model
+            onConfirmed: sheet.confirm()
+        }
+
+        Label {
+            objectName: "failureLine"
+            visible: model.failure !== ""
+            Layout.fillWidth: true
+            text: model.failure
+            font.pixelSize: 11
+            color: Palette.red
+            wrapMode: Text.Wrap
+            leftPadding: 18
+
+            Icon {
+                name: "exclamationmark.circle"
+                color: Palette.red
+                width: 13
+                height: 13
+                y: 1
+            }
+        }
+        Label {
+            objectName: "errorLine"
+            visible: model.error !== ""
+            Layout.fillWidth: true
+            text: model.error
+            font.pixelSize: 11
+            color: Palette.red
+            wrapMode: Text.Wrap
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Palette.line
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            Label {
+                visible: model.resultKind !== ""
+                text: "Existing files are never overwritten."
+                font.pixelSize: 10
+                color: Palette.secondary
+            }
+            Item { Layout.fillWidth: true }
+            SheetButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: sheet.close()
+            }
+            SheetButton {
+                objectName: "primaryButton"
+                prominent: true
+                text: model.primaryTitle
+                enabled: model.primaryEnabled
+                onClicked: model.activatePrimary()
+            }
+        }
+    }
+
+    Component {
+        id: fileCard
+
+        FileCard {
+            fileName: model.fileName
+            details: model.fileDetails
+        }
+    }
+    Component {
+        id: videoCard
+
+        VideoOptions {
+            model: model
+        }
+    }
+}
