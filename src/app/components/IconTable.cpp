@@ -1,0 +1,58 @@
+#include "IconTable.h"
+
+#include <QLoggingCategory>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(iconLog, "orvella.icons")
+
+using Entry = std::pair<QString, QString>;
+
+const std::vector<Entry> &entries()
+{
+    static const std::vector<Entry> table{
+#include "IconTableEntries.inc"
+    };
+    return table;
+}
+
+} // namespace
+
+namespace IconTable {
+
+QStringList symbols()
+{
+    QStringList names;
+    for (const Entry &entry : entries())
+        names.append(entry.first);
+    return names;
+}
+
+QString iconName(const QString &symbol)
+{
+    for (const Entry &entry : entries()) {
+        if (entry.first == symbol)
+            return entry.second;
+    }
+    qCWarning(iconLog) << "no icon for the symbol" << symbol;
+    return {};
+}
+
+QString resourcePath(const QString &symbol)
+{
+    const QString icon = iconName(symbol);
+    if (icon.isEmpty())
+        return {};
+    return QStringLiteral(":" ORVELLA_COMPONENTS_RESOURCE_PREFIX "/icons/%1.svg").arg(icon);
+}
+
+QUrl source(const QString &symbol)
+{
+    const QString path = resourcePath(symbol);
+    return path.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc") + path);
+}
+
+} // namespace IconTable

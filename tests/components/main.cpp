@@ -1,0 +1,15 @@
+#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gmock/gmock.h>
+
+Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
+
+// The components need a GUI application: palettes, fonts and the offscreen scene graph.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
