@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvella.App
+import Orvella.Sheets
 
 // The one main window: the dashboard over the engine, or the start-failure screen.
 ApplicationWindow {
@@ -23,6 +24,11 @@ ApplicationWindow {
     Loader {
         anchors.fill: parent
         sourceComponent: window.manager ? dashboard : startFailure
+    }
+
+    SheetHost {
+        anchors.fill: parent
+        shell: window.shell
     }
 
     Component {

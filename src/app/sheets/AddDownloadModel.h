@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class DownloadManager;
+#include "engine/DownloadManager.h"
 
 /// The new-download sheet's state: the link, the choices for the download and what its own
 /// link inspector found. The sheet's view lays these out; every rule lives here or in

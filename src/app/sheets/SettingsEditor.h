@@ -7,8 +7,7 @@
 
 #include <functional>
 
-class DownloadManager;
-struct DownloadSettings;
+#include "engine/DownloadManager.h"
 
 /// The engine's settings as the settings window and the welcome sheet show and change them.
 /// Every change reads the engine's current settings, replaces one field and hands the whole

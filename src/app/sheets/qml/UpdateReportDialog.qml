@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+
+// The updater's word after a check: what it found, with a link to a newer release's page.
+Dialog {
+    id: dialog
+
+    property string message
+    property url page
+
+    objectName: "updateReport"
+    anchors.centerIn: Overlay.overlay
+    width: 380
+    modal: true
+    padding: 20
+
+    function show(title, message, page) {
+        dialog.title = title;
+        dialog.message = message;
+        dialog.page = page;
+        open();
+    }
+
+    header: Label {
+        text: dialog.title
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        padding: 20
+        bottomPadding: 0
+        wrapMode: Text.Wrap
+    }
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        Label {
+            objectName: "updateMessage"
+            Layout.fillWidth: true
+            text: dialog.message
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+
+            Item { Layout.fillWidth: true }
+            SheetButton {
+                visible: dialog.page.toString() !== ""
+                text: "View Release"
+                onClicked: {
+                    Qt.openUrlExternally(dialog.page);
+                    dialog.close();
+                }
+            }
+            SheetButton {
+                prominent: true
+                text: "OK"
+                onClicked: dialog.close()
+            }
+        }
+    }
+    background: Rectangle {
+        radius: 12
+        color: Palette.background
+        border.color: Palette.line
+    }
+}
