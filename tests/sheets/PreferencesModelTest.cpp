@@ -86,7 +86,7 @@ TEST(SettingsEditorTest, EveryChangeWritesOneFieldOfTheEnginesSettingsAndIsSaved
     // The saved library opens with the same settings.
     SettingsEditor reopened;
     reopened.setManager(&harness.open());
-    EXPECT_EQ(reopened.directory(), folder);
+    EXPECT_EQ(reopened.directoryPath(), folder.toLocalFile());
     EXPECT_EQ(reopened.simultaneousDownloads(), 6);
     EXPECT_EQ(reopened.connectionsPerDownload(), 8);
 }

@@ -5,6 +5,7 @@
 
 #include "AppLauncher.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST_F(WelcomeSheetTest, AnEmptyLibraryOnFirstStartOpensItAndContinueKeepsTheFol
         ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); }));
         EXPECT_FALSE(app.isShown(u"installerHint"_s));
         const DownloadSettings before = app.engine().settings();
-        EXPECT_EQ(app.text(u"folderStepDetail"_s), before.directory.toLocalFile());
+        EXPECT_EQ(app.text(u"folderStepDetail"_s), QDir::cleanPath(before.directory.toLocalFile()));
 
         QObject *dialog = app.find(u"welcomeFolderDialog"_s);
         ASSERT_NE(dialog, nullptr);
@@ -50,7 +51,7 @@ TEST_F(WelcomeSheetTest, AnEmptyLibraryOnFirstStartOpensItAndContinueKeepsTheFol
         EXPECT_TRUE(QSettings().value(u"OrvellaWelcomeCompleted"_s).toBool());
     }
     OpenApplication again(data.path());
-    EXPECT_EQ(again.engine().settings().directory, QUrl::fromLocalFile(chosen.path()));
+    EXPECT_EQ(QDir::cleanPath(again.engine().settings().directory.toLocalFile()), chosen.path());
     EXPECT_FALSE(again.isShown(u"continueButton"_s));
     EXPECT_EQ(again.find(u"welcomeSheet"_s), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "records/VideoQuality.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QVariantMap>
 
@@ -71,7 +72,7 @@ void AddDownloadModel::setDirectory(const QUrl &directory)
 
 QString AddDownloadModel::directoryPath() const
 {
-    return m_directory.isLocalFile() ? m_directory.toLocalFile() : m_directory.toString();
+    return m_directory.isLocalFile() ? QDir::cleanPath(m_directory.toLocalFile()) : m_directory.toString();
 }
 
 void AddDownloadModel::setStart(bool start)

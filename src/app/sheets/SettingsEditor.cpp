@@ -2,6 +2,7 @@
 
 #include "engine/DownloadManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 SettingsEditor::SettingsEditor(QObject *parent)
@@ -35,7 +36,7 @@ void SettingsEditor::setDirectory(const QUrl &directory)
 
 QString SettingsEditor::directoryPath() const
 {
-    return directory().toLocalFile();
+    return QDir::cleanPath(directory().toLocalFile());
 }
 
 QString SettingsEditor::directoryName() const

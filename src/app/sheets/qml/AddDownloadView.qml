@@ -41,8 +41,8 @@ Popup {
 
     background: Rectangle {
         radius: 12
-        color: Palette.background
-        border.color: Palette.line
+        color: AppPalette.background
+        border.color: AppPalette.line
     }
 
     contentItem: ColumnLayout {
@@ -61,13 +61,13 @@ Popup {
                 }
                 Label {
                     text: "Paste a link. We’ll find the download options."
-                    color: Palette.secondary
+                    color: AppPalette.secondary
                 }
             }
             Item { Layout.fillWidth: true }
             Icon {
                 name: "arrow.down.circle"
-                color: Palette.accent
+                color: AppPalette.accent
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
                 Layout.alignment: Qt.AlignTop
@@ -95,7 +95,7 @@ Popup {
                     contentItem: Text {
                         text: "Paste"
                         font: sheet.font
-                        color: Palette.accent
+                        color: AppPalette.accent
                     }
                     background: null
                 }
@@ -106,8 +106,8 @@ Popup {
                 implicitHeight: Math.min(Math.max(linkField.contentHeight, 2 * linkField.lineHeight),
                                          3 * linkField.lineHeight) + 24
                 radius: 8
-                color: Palette.surface
-                border.color: Palette.line
+                color: AppPalette.surface
+                border.color: AppPalette.line
 
                 TextArea {
                     id: linkField
@@ -119,8 +119,8 @@ Popup {
                     padding: 12
                     wrapMode: TextEdit.WrapAnywhere
                     placeholderText: "Paste a download link here"
-                    placeholderTextColor: Palette.tertiary
-                    color: Palette.primary
+                    placeholderTextColor: AppPalette.tertiary
+                    color: AppPalette.primary
                     background: null
                     Accessible.name: "Download link"
                     onTextChanged: model.link = text
@@ -136,7 +136,7 @@ Popup {
             Label {
                 text: "Links are checked automatically. Nothing downloads until you confirm."
                 font.pixelSize: 10
-                color: Palette.secondary
+                color: AppPalette.secondary
             }
         }
 
@@ -155,7 +155,7 @@ Popup {
             }
             Label {
                 text: "Checking link and available options…"
-                color: Palette.secondary
+                color: AppPalette.secondary
             }
         }
 
@@ -165,7 +165,7 @@ Popup {
             Layout.fillWidth: true
             implicitHeight: cardContent.implicitHeight + 28
             radius: 10
-            color: Qt.rgba(Palette.accent.r, Palette.accent.g, Palette.accent.b, 0.07)
+            color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.07)
 
             Loader {
                 id: cardContent
@@ -187,13 +187,13 @@ Popup {
             Layout.fillWidth: true
             text: model.failure
             font.pixelSize: 11
-            color: Palette.red
+            color: AppPalette.red
             wrapMode: Text.Wrap
             leftPadding: 18
 
             Icon {
                 name: "exclamationmark.circle"
-                color: Palette.red
+                color: AppPalette.red
                 width: 13
                 height: 13
                 y: 1
@@ -205,14 +205,14 @@ Popup {
             Layout.fillWidth: true
             text: model.error
             font.pixelSize: 11
-            color: Palette.red
+            color: AppPalette.red
             wrapMode: Text.Wrap
         }
 
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: Palette.line
+            color: AppPalette.line
         }
 
         RowLayout {
@@ -222,7 +222,7 @@ Popup {
                 visible: model.resultKind !== ""
                 text: "Existing files are never overwritten."
                 font.pixelSize: 10
-                color: Palette.secondary
+                color: AppPalette.secondary
             }
             Item { Layout.fillWidth: true }
             SheetButton {

@@ -5,6 +5,6 @@ import Orvella.Components
 // Small secondary text that wraps to as many lines as it needs.
 Label {
     font.pixelSize: 11
-    color: Palette.secondary
+    color: AppPalette.secondary
     wrapMode: Text.Wrap
 }

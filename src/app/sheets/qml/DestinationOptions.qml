@@ -44,7 +44,7 @@ ColumnLayout {
             Layout.fillWidth: true
             implicitHeight: folderRow.implicitHeight + 20
             radius: 8
-            color: Palette.surface
+            color: AppPalette.surface
 
             RowLayout {
                 id: folderRow
@@ -54,7 +54,7 @@ ColumnLayout {
 
                 Icon {
                     name: "folder"
-                    color: Palette.accent
+                    color: AppPalette.accent
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
                 }
@@ -64,7 +64,7 @@ ColumnLayout {
                     Layout.minimumWidth: 40
                     Layout.rightMargin: 5
                     text: destination.model.directoryPath
-                    color: Palette.secondary
+                    color: AppPalette.secondary
                     elide: Text.ElideMiddle
                 }
                 SheetButton {

@@ -14,7 +14,7 @@ RowLayout {
 
     Icon {
         name: "doc"
-        color: Palette.accent
+        color: AppPalette.accent
         Layout.preferredWidth: 22
         Layout.preferredHeight: 22
     }
@@ -36,7 +36,7 @@ RowLayout {
             Layout.fillWidth: true
             text: card.details
             font.pixelSize: 10
-            color: Palette.secondary
+            color: AppPalette.secondary
         }
     }
 }

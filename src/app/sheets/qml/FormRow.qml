@@ -22,7 +22,7 @@ RowLayout {
         objectName: row.objectName + "Value"
         visible: row.value !== ""
         text: row.value
-        color: Palette.secondary
+        color: AppPalette.secondary
     }
     RowLayout {
         id: trailing

@@ -23,8 +23,8 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: box.implicitHeight + 24
         radius: 9
-        color: Palette.surface
-        border.color: Palette.line
+        color: AppPalette.surface
+        border.color: AppPalette.line
 
         ColumnLayout {
             id: box

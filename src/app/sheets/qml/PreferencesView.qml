@@ -21,7 +21,7 @@ Window {
     maximumWidth: 560
     minimumHeight: 660
     maximumHeight: 660
-    color: Palette.background
+    color: AppPalette.background
 
     // The helpers are looked for again each time the window shows.
     onVisibleChanged: {
@@ -121,8 +121,8 @@ Window {
                     selectByMouse: true
                     wrapMode: Text.Wrap
                     font.pixelSize: 11
-                    color: Palette.secondary
-                    selectionColor: Palette.accent
+                    color: AppPalette.secondary
+                    selectionColor: AppPalette.accent
                 }
                 Caption {
                     Layout.fillWidth: true
@@ -175,7 +175,7 @@ Window {
                 }
                 Label {
                     text: "Help & support"
-                    color: Palette.accent
+                    color: AppPalette.accent
                     font.underline: supportArea.containsMouse
 
                     MouseArea {

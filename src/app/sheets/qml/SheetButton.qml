@@ -18,7 +18,7 @@ Button {
     contentItem: Text {
         text: button.text
         font: button.font
-        color: button.prominent ? "white" : Palette.primary
+        color: button.prominent ? "white" : AppPalette.primary
         opacity: button.enabled ? 1 : 0.45
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -26,9 +26,9 @@ Button {
     }
     background: Rectangle {
         radius: 7
-        color: button.prominent ? Palette.accent : Palette.surface
+        color: button.prominent ? AppPalette.accent : AppPalette.surface
         opacity: button.enabled ? (button.down ? 0.8 : 1) : (button.prominent ? 0.45 : 1)
         border.width: button.prominent ? 0 : 1
-        border.color: Palette.line
+        border.color: AppPalette.line
     }
 }

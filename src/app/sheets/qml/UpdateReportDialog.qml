@@ -61,7 +61,7 @@ Dialog {
     }
     background: Rectangle {
         radius: 12
-        color: Palette.background
-        border.color: Palette.line
+        color: AppPalette.background
+        border.color: AppPalette.line
     }
 }

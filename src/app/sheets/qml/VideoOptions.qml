@@ -27,7 +27,7 @@ ColumnLayout {
             text: options.model.platformName
             font.pixelSize: 10
             font.weight: Font.Medium
-            color: Palette.accent
+            color: AppPalette.accent
         }
     }
     RowLayout {
@@ -75,7 +75,7 @@ ColumnLayout {
                 width: 34
                 height: 34
                 name: "play.rectangle"
-                color: Palette.accent
+                color: AppPalette.accent
                 visible: thumbnail.status !== Image.Ready
             }
         }
@@ -98,7 +98,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: options.model.videoDetails
                 font.pixelSize: 10
-                color: Palette.secondary
+                color: AppPalette.secondary
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

@@ -27,7 +27,7 @@ RowLayout {
             width: 20
             height: 20
             name: step.symbol
-            color: Palette.accent
+            color: AppPalette.accent
         }
     }
     ColumnLayout {
@@ -44,7 +44,7 @@ RowLayout {
             Layout.fillWidth: true
             text: step.detail
             font.pixelSize: 12
-            color: Palette.secondary
+            color: AppPalette.secondary
             wrapMode: Text.Wrap
             maximumLineCount: step.detailLines
             elide: Text.ElideRight

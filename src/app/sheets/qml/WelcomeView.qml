@@ -36,8 +36,8 @@ Popup {
 
     background: Rectangle {
         radius: 14
-        color: Palette.background
-        border.color: Palette.line
+        color: AppPalette.background
+        border.color: AppPalette.line
     }
 
     contentItem: ColumnLayout {
@@ -51,8 +51,8 @@ Popup {
             implicitHeight: 106
             radius: 25
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.lighter(Palette.accent, 1.25) }
-                GradientStop { position: 1; color: Palette.accent }
+                GradientStop { position: 0; color: Qt.lighter(AppPalette.accent, 1.25) }
+                GradientStop { position: 1; color: AppPalette.accent }
             }
 
             OrvellaSymbol {
@@ -77,7 +77,7 @@ Popup {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Your downloads, ready when you are."
-                color: Palette.secondary
+                color: AppPalette.secondary
             }
         }
 
@@ -85,7 +85,7 @@ Popup {
             Layout.fillWidth: true
             implicitHeight: steps.implicitHeight + 48
             radius: 18
-            color: Qt.rgba(Palette.primary.r, Palette.primary.g, Palette.primary.b, 0.05)
+            color: Qt.rgba(AppPalette.primary.r, AppPalette.primary.g, AppPalette.primary.b, 0.05)
 
             ColumnLayout {
                 id: steps
@@ -148,7 +148,7 @@ Popup {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Help & support"
-                color: Palette.accent
+                color: AppPalette.accent
                 font.pixelSize: 12
                 font.underline: helpArea.containsMouse
 
