@@ -91,8 +91,9 @@ TEST_P(RemainingTest, ReadsTheWholeTimeLeft)
     item.downloadedBytes = GetParam().downloadedBytes;
     const std::optional<QString> text = Display::remaining(item, GetParam().bytesPerSecond);
     ASSERT_EQ(text.has_value(), GetParam().text.has_value());
-    if (text)
+    if (text) {
         EXPECT_EQ(*text, QString::fromUtf8(*GetParam().text));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RemainingTest, testing::Values(

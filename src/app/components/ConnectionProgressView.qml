@@ -1,0 +1,115 @@
+// The grid of one HTTP download's connections: one cell per connection, in list order, with
+// one column per connection up to 4 (more wrap into further rows). Give it a width.
+//   required property var connections  the engine's QList<ConnectionProgress> as a QVariant
+//   required property int status       the download's DownloadStatus::Value
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+
+Item {
+    id: view
+
+    required property var connections
+    required property int status
+
+    readonly property int columnSpacing: 12
+    readonly property int rowSpacing: 10
+    readonly property int cellHeight: header.height + 6 + Math.max(6, note.height)
+
+    implicitHeight: 3 + Math.max(0, grid.contentHeight - rowSpacing)
+
+    ConnectionProgressModel {
+        id: cells
+        connections: view.connections
+        status: view.status
+    }
+
+    // Measures one header line and one note line for the fixed cell height.
+    Text { id: header; visible: false; text: "C1"; font.family: Theme.monospacedFamily; font.pixelSize: 9 }
+    Text { id: note; visible: false; text: " "; font.family: Theme.fontFamily; font.pixelSize: 9 }
+
+    GridView {
+        id: grid
+        y: 3
+        // Each cell carries the gap after it, so the grid reaches one gap beyond the view;
+        // a hair less than an exact share keeps rounding from dropping a column.
+        width: parent.width + view.columnSpacing
+        height: contentHeight
+        interactive: false
+        model: cells
+        cellWidth: (width - 0.01) / cells.columns
+        cellHeight: view.cellHeight + view.rowSpacing
+
+        delegate: Item {
+            id: cell
+
+            required property string label
+            required property string valueText
+            required property bool showsBar
+            required property real fraction
+            required property color tint
+            required property string accessibleName
+            required property string accessibleValue
+            required property string helpText
+
+            width: grid.cellWidth - view.columnSpacing
+            height: view.cellHeight
+
+            Accessible.role: Accessible.StaticText
+            Accessible.name: accessibleName
+            Accessible.description: accessibleValue
+            ToolTip.text: helpText
+            ToolTip.visible: hover.hovered
+            ToolTip.delay: 700
+            HoverHandler { id: hover }
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 6
+
+                RowLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text {
+                        text: cell.label
+                        color: cell.tint
+                        font.family: Theme.monospacedFamily
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                        Accessible.ignored: true
+                    }
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        text: cell.valueText
+                        color: AppPalette.secondary
+                        font.family: Theme.monospacedFamily
+                        font.pixelSize: 9
+                        font.weight: Font.Medium
+                        Accessible.ignored: true
+                    }
+                }
+                TransferProgressBar {
+                    visible: cell.showsBar
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 6
+                    fraction: cell.fraction
+                    color: cell.tint
+                    animated: cells.animated
+                    divisions: 8
+                }
+                Text {
+                    visible: !cell.showsBar
+                    text: cells.sizeUnknownNote
+                    color: AppPalette.secondary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 9
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Accessible.ignored: true
+                }
+                Item { Layout.fillHeight: true }
+            }
+        }
+    }
+}

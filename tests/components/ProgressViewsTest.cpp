@@ -1,0 +1,175 @@
+#include "records/ConnectionProgress.h"
+#include "records/DownloadItem.h"
+#include "records/VideoProgress.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Builds one component of the module at a fixed size, with its required properties.
+class ProgressViewsTest : public testing::Test
+{
+protected:
+    std::unique_ptr<QQuickItem> create(const char *type, const QVariantMap &properties, qreal width = 160,
+                                       qreal height = 6)
+    {
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport Orvella.Components\n") + type + " {}",
+                          QUrl::fromLocalFile(QStringLiteral("View.qml")));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        if (item) {
+            // In a shown window, so that views lay out their delegates as on screen.
+            item->setParentItem(window.contentItem());
+            item->setSize(QSizeF(width, height));
+            window.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+        }
+        return item;
+    }
+
+    /// The visible items under `root` that have the property, depth first.
+    static QList<QQuickItem *> withProperty(QQuickItem *root, const char *property)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->isVisible() && child->property(property).isValid())
+                found.append(child);
+            found.append(withProperty(child, property));
+        }
+        return found;
+    }
+
+    static QList<QQuickItem *> named(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                found.append(child);
+            found.append(named(child, name));
+        }
+        return found;
+    }
+
+    static qreal fillWidth(QQuickItem *bar)
+    {
+        const QList<QQuickItem *> fills = named(bar, QStringLiteral("fill"));
+        return fills.isEmpty() ? 0 : fills.first()->width();
+    }
+
+    static QVariantMap bar(double fraction, bool animated, int divisions, bool reduceMotion = false)
+    {
+        return {{"fraction", fraction},
+                {"color", QColor(Qt::blue)},
+                {"animated", animated},
+                {"divisions", divisions},
+                {"reduceMotion", reduceMotion}};
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+};
+
+TEST_F(ProgressViewsTest, BarClampsItsFill)
+{
+    EXPECT_EQ(fillWidth(create("TransferProgressBar", bar(-0.2, false, 1)).get()), 0);
+    EXPECT_EQ(fillWidth(create("TransferProgressBar", bar(std::nan(""), false, 1)).get()), 0);
+    EXPECT_EQ(fillWidth(create("TransferProgressBar", bar(0.25, false, 1)).get()), 40);
+    EXPECT_EQ(fillWidth(create("TransferProgressBar", bar(1.7, false, 1)).get()), 160);
+}
+
+TEST_F(ProgressViewsTest, BarMarksEighths)
+{
+    const auto eighths = create("TransferProgressBar", bar(0.5, false, 8));
+    QList<qreal> centres;
+    for (QQuickItem *marker : named(eighths.get(), QStringLiteral("marker")))
+        centres.append(marker->x() + marker->width() / 2);
+    std::sort(centres.begin(), centres.end());
+    EXPECT_THAT(centres, testing::ElementsAre(20, 40, 60, 80, 100, 120, 140));
+    EXPECT_TRUE(named(create("TransferProgressBar", bar(0.5, false, 1)).get(), QStringLiteral("marker")).isEmpty());
+}
+
+TEST_F(ProgressViewsTest, BarJumpsWhenMotionIsReducedAndAnimatesOtherwise)
+{
+    const auto reduced = create("TransferProgressBar", bar(0.1, true, 1, true));
+    reduced->setProperty("fraction", 0.9);
+    EXPECT_EQ(fillWidth(reduced.get()), 144);
+
+    const auto moving = create("TransferProgressBar", bar(0.1, true, 1, false));
+    moving->setProperty("fraction", 0.9);
+    EXPECT_LT(fillWidth(moving.get()), 144);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fillWidth(moving.get()) == 144; }, 10000));
+}
+
+TEST_F(ProgressViewsTest, ConnectionGridWrapsAfterFourColumns)
+{
+    QList<ConnectionProgress> connections;
+    for (qint64 id = 0; id < 8; ++id)
+        connections.append({id, 10 * id, 100});
+    const auto grid = create("ConnectionProgressView",
+                             {{"connections", QVariant::fromValue(connections)}, {"status", int(DownloadStatus::downloading)}},
+                             400, 0);
+    ASSERT_TRUE(grid);
+    QList<QQuickItem *> cells;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        cells = withProperty(grid.get(), "accessibleValue");
+        return cells.size() == 8;
+    }, 10000)) << cells.size();
+    QSet<qreal> columns;
+    QSet<qreal> rows;
+    for (QQuickItem *cell : cells) {
+        columns.insert(cell->x());
+        rows.insert(cell->y());
+    }
+    EXPECT_EQ(columns.size(), 4);
+    EXPECT_EQ(rows.size(), 2);
+    EXPECT_GT(grid->implicitHeight(), 2 * 20);
+}
+
+TEST_F(ProgressViewsTest, SlotStripShowsEveryOccupiedSlot)
+{
+    QList<DownloadItem> items;
+    for (const char *name : {"a", "b", "c"})
+        items.append(DownloadItem::create(QUrl(QStringLiteral("http://127.0.0.1/a")), QString::fromLatin1(name),
+                                          QUrl::fromLocalFile(QStringLiteral("/tmp")), true));
+    const auto strip = create("DownloadSlotStrip", {{"items", QVariant::fromValue(items)}, {"capacity", 2}}, 95);
+    ASSERT_TRUE(strip);
+    QStringList names;
+    for (QQuickItem *item : withProperty(strip.get(), "accessibleValue"))
+        names.append(item->property("accessibleName").toString());
+    EXPECT_THAT(names, testing::ElementsAre("Download slot 1", "Download slot 2", "Download slot 3"));
+}
+
+TEST_F(ProgressViewsTest, VideoViewHasAColumnPerStream)
+{
+    VideoProgress progress;
+    VideoStreamProgress video;
+    video.id = QStringLiteral("137");
+    video.title = QStringLiteral("Video");
+    video.downloadedBytes = 5;
+    video.totalBytes = 10;
+    VideoStreamProgress audio;
+    audio.id = QStringLiteral("140");
+    audio.title = QStringLiteral("Audio");
+    audio.downloadedBytes = 1;
+    progress.streams = {video, audio};
+    const auto view = create("VideoProgressView",
+                             {{"progress", QVariant::fromValue(progress)}, {"status", int(DownloadStatus::paused)}}, 300, 0);
+    ASSERT_TRUE(view);
+    QStringList titles;
+    for (QQuickItem *item : withProperty(view.get(), "percentText"))
+        titles.append(item->property("title").toString() + u' ' + item->property("percentText").toString());
+    EXPECT_THAT(titles, testing::ElementsAre("Video 50%", "Audio 1 byte"));
+}
+
+} // namespace
