@@ -65,18 +65,24 @@ TEST(BrandView, isOneAccessibleElementNamedForTheProduct)
     EXPECT_EQ(lockup->childCount(), 0);
 }
 
-TEST(OrvellaSymbol, fillsTheFittedMarkInItsFrame)
+TEST(OrvellaSymbol, fillsTheMarkFittedToItsCurrentFrame)
 {
     BrandScene scene(false);
     QQuickItem *symbol = scene.item("welcomeSymbol");
     ASSERT_TRUE(symbol);
-    const QImage render = scene.grab();
+    const struct
+    {
+        bool detailed;
+        QSizeF frame;
+    } cases[] = {{true, {58, 64}}, {false, {58, 64}}, {true, {40, 80}}, {false, {90, 50}}};
 
-    for (const bool detailed : {true, false}) {
-        SCOPED_TRACE(detailed);
+    for (const auto &[detailed, frame] : cases) {
+        SCOPED_TRACE(testing::Message() << detailed << " " << frame.width() << "x" << frame.height());
         symbol->setProperty("detailed", detailed);
-        const QImage pixels = BrandScene::crop(scene.grab(), symbol).convertToFormat(QImage::Format_RGB32);
-        // Every white pixel lies on the fitted outline, and the outline's extent is covered.
+        symbol->setSize(frame);
+        const QImage render = scene.grab();
+        const QImage pixels = BrandScene::crop(render, symbol).convertToFormat(QImage::Format_RGB32);
+        // The white fill covers exactly the fitted outline's extent.
         const QRectF expected = OrvellaMark::fittedPath(symbol->boundingRect(), detailed).boundingRect();
         QRect white;
         for (int y = 0; y < pixels.height(); ++y) {
