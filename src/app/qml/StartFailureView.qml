@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
 
 // Shown instead of the dashboard when the engine could not open the library.
 Rectangle {
@@ -9,30 +12,51 @@ Rectangle {
     property string startupError
     signal openDataFolder
 
-    color: palette.window
+    color: Ui.Palette.background
 
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 80, 520)
         spacing: 10
 
-        Label {
+        Icon {
             Layout.alignment: Qt.AlignHCenter
-            text: "Orvella could not start"
-            font.pixelSize: 20
-            font.weight: Font.DemiBold
+            Layout.bottomMargin: 6
+            implicitWidth: 40
+            implicitHeight: 40
+            name: "externaldrive.badge.exclamationmark"
+            color: Ui.Palette.secondary
         }
         Label {
+            objectName: "failureTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Orvella could not start"
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: Ui.Palette.primary
+        }
+        Label {
+            objectName: "failureDescription"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: palette.placeholderText
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: Ui.Palette.secondary
             text: "Your saved data has been preserved. " + (view.startupError || "Unknown error")
         }
         Button {
+            id: openButton
+            objectName: "openDataFolder"
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 6
+            Layout.topMargin: 8
+            leftPadding: 16
+            rightPadding: 16
             text: "Open Data Folder"
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
             onClicked: view.openDataFolder()
         }
     }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DownloadFilter.h"
+
+#include <QSortFilterProxyModel>
+#include <QtQmlIntegration>
+
+/// The rows the dashboard lists: the library narrowed by the selected filter and the search,
+/// in the engine's order.
+class VisibleItemsModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    /// A filter's raw value ("all", "active", ...).
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    /// The search field's text, untrimmed.
+    Q_PROPERTY(QString filterTitle READ filterTitle NOTIFY filterChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    explicit VisibleItemsModel(QObject *parent = nullptr);
+
+    [[nodiscard]] QString filter() const { return m_filter.rawValue(); }
+    void setFilter(const QString &filter);
+    [[nodiscard]] QString filterTitle() const { return m_filter.title(); }
+    [[nodiscard]] QString search() const { return m_search; }
+    void setSearch(const QString &search);
+    [[nodiscard]] int count() const { return rowCount(); }
+
+    /// The row of the item with `id` in this list, or -1.
+    Q_INVOKABLE int rowOf(const QUuid &id) const;
+
+signals:
+    void filterChanged();
+    void searchChanged();
+    void countChanged();
+
+protected:
+    [[nodiscard]] bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    DownloadFilter m_filter = DownloadFilter::all;
+    QString m_search;
+};

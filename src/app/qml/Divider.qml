@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
+
+// A hairline across its layout, optionally inset from the leading edge.
+Rectangle {
+    property real inset: 0
+    /// 1 for a full divider; lighter ones are drawn at a share of it.
+    property real strength: 1
+
+    Layout.fillWidth: true
+    Layout.leftMargin: inset
+    implicitHeight: 1
+    color: Ui.Palette.primary
+    opacity: 0.12 * strength
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.App
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
+
+// One download of the list: icon, name and badge, source line, progress and stage, the
+// per-connection or per-stream view, two icon buttons, the details pane and a context menu.
+Item {
+    id: row
+
+    required property string itemId
+    required property var item
+    required property real speed
+    required property var connections
+    required property int index
+    required property bool expanded
+    required property bool last
+    required property RowActions actions
+    signal toggleExpanded
+
+    objectName: "row-" + itemId
+    implicitHeight: column.implicitHeight + 40 + (last ? 0 : 1)
+
+    readonly property DownloadRowPresenter presenter: DownloadRowPresenter {
+        item: row.item
+        speed: row.speed
+        expanded: row.expanded
+    }
+    readonly property color toneColor: Ui.Palette[presenter.tone]
+
+    function run(action) {
+        actions.run(action, itemId)
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => contextMenu.popup()
+    }
+
+    ColumnLayout {
+        id: column
+        x: 20
+        y: 20
+        width: row.width - 40
+        spacing: 13
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 43
+                implicitHeight: 49
+                radius: 10
+                color: Qt.rgba(Ui.Palette.accent.r, Ui.Palette.accent.g, Ui.Palette.accent.b, 0.07)
+
+                Icon {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    name: row.presenter.symbol
+                    color: Ui.Palette.accent
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 9
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    Label {
+                        objectName: "filename"
+                        Layout.fillWidth: true
+                        Layout.rightMargin: 5
+                        text: row.presenter.filename
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Ui.Palette.primary
+                    }
+                    Rectangle {
+                        implicitWidth: badgeText.implicitWidth + 14
+                        implicitHeight: badgeText.implicitHeight + 8
+                        radius: height / 2
+                        color: Qt.rgba(row.toneColor.r, row.toneColor.g, row.toneColor.b, 0.09)
+
+                        Label {
+                            id: badgeText
+                            objectName: "statusBadge"
+                            anchors.centerIn: parent
+                            text: row.presenter.statusTitle
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 9
+                            font.weight: Font.Medium
+                            color: row.toneColor
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 5
+
+                    Label {
+                        text: row.presenter.sourceText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        Layout.maximumWidth: implicitWidth
+                        Layout.fillWidth: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                        color: Ui.Palette.secondary
+                    }
+                    Label {
+                        text: "·"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                        color: Ui.Palette.secondary
+                    }
+                    Label {
+                        objectName: "sizeText"
+                        text: row.presenter.sizeText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                        color: Ui.Palette.secondary
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        visible: row.presenter.isDownloading
+                        text: row.presenter.speedText
+                        font.family: Theme.monospacedFamily
+                        font.pixelSize: 10
+                        color: Ui.Palette.accent
+                    }
+                }
+
+                // PROGRESS: the overall bar goes here.
+                Item {
+                    objectName: "progressBar"
+                    visible: !row.presenter.isCompleted
+                    Layout.fillWidth: true
+                    implicitHeight: 4
+                    Accessible.role: Accessible.ProgressBar
+                    Accessible.name: "Download progress"
+                    Accessible.description: row.presenter.progressValue
+                }
+
+                RowLayout {
+                    visible: !row.presenter.isCompleted
+                    Layout.fillWidth: true
+
+                    Label {
+                        objectName: "stage"
+                        Layout.fillWidth: true
+                        text: row.presenter.stage
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 9
+                        color: Ui.Palette.secondary
+                    }
+                    Label {
+                        visible: text.length > 0
+                        text: row.presenter.remainingText
+                        font.family: Theme.monospacedFamily
+                        font.pixelSize: 9
+                        color: Ui.Palette.secondary
+                    }
+                }
+
+                // CONNECTIONS: the per-connection or per-stream view goes here.
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 3
+
+                IconButton {
+                    objectName: "primaryButton"
+                    title: row.presenter.primaryTitle
+                    symbol: row.presenter.primarySymbol
+                    color: Ui.Palette.secondary
+                    onClicked: row.run(row.presenter.primaryAction)
+                }
+                IconButton {
+                    objectName: "detailsButton"
+                    title: row.presenter.detailsTitle
+                    symbol: row.presenter.detailsSymbol
+                    color: Ui.Palette.secondary
+                    onClicked: row.toggleExpanded()
+                }
+            }
+        }
+
+        Loader {
+            active: row.expanded
+            visible: active
+            Layout.fillWidth: true
+            Layout.leftMargin: 57
+            sourceComponent: RowDetails {
+                presenter: row.presenter
+                connections: row.connections
+                onAction: action => row.run(action)
+            }
+        }
+    }
+
+    Divider {
+        visible: !row.last
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 78
+        strength: 0.45
+    }
+
+    Menu {
+        id: contextMenu
+
+        Instantiator {
+            model: row.presenter.menu
+            delegate: QtObject {
+                required property var modelData
+                readonly property Item entry: modelData.separator
+                    ? separatorEntry.createObject(null)
+                    : menuEntry.createObject(null, {text: modelData.title, command: modelData.action})
+            }
+            onObjectAdded: (index, object) => contextMenu.insertItem(index, object.entry)
+            onObjectRemoved: (index, object) => contextMenu.removeItem(object.entry)
+        }
+    }
+    Component {
+        id: menuEntry
+        MenuItem {
+            property string command
+            onTriggered: row.run(command)
+        }
+    }
+    Component {
+        id: separatorEntry
+        MenuSeparator {}
+    }
+}

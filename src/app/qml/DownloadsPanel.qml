@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.App
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
+
+// The FILES card: header with the count badge and "Clear completed", the rows or the empty
+// state, and the footer status line.
+Rectangle {
+    id: panel
+
+    required property DownloadManager manager
+    required property LibrarySummary summary
+    required property VisibleItemsModel model
+    required property RowActions actions
+    required property string filter
+    required property string search
+    required property string expanded
+    signal toggleExpanded(string id)
+    signal addRequested
+
+    radius: 14
+    color: Ui.Palette.surface
+    border.width: 1
+    border.color: Ui.Palette.line
+    clip: true
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 1
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+            spacing: 8
+
+            Label {
+                text: "FILES"
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.5
+                color: Ui.Palette.secondary
+            }
+            Rectangle {
+                implicitWidth: badge.implicitWidth + 12
+                implicitHeight: badge.implicitHeight + 6
+                radius: height / 2
+                color: Ui.Palette.line
+
+                Label {
+                    id: badge
+                    objectName: "countBadge"
+                    anchors.centerIn: parent
+                    text: panel.model.count
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                    color: Ui.Palette.secondary
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: clearButton.implicitHeight
+            }
+            AbstractButton {
+                id: clearButton
+                objectName: "clearCompleted"
+                visible: panel.summary.hasCompleted
+                hoverEnabled: true
+                padding: 0
+                ToolTip.text: "Remove completed entries from history. Saved files are kept."
+                ToolTip.visible: hovered
+                ToolTip.delay: 700
+                Accessible.name: "Clear completed"
+                Accessible.description: ToolTip.text
+                contentItem: Label {
+                    text: "Clear completed"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 11
+                    color: clearButton.hovered ? Ui.Palette.primary : Ui.Palette.secondary
+                }
+                background: null
+                onClicked: panel.manager.clearCompleted()
+            }
+        }
+        Divider {
+            strength: 0.5
+        }
+
+        ListView {
+            id: list
+            objectName: "downloadList"
+            visible: count > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: panel.model
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: DownloadRow {
+                width: ListView.view.width
+                expanded: panel.expanded === itemId
+                last: index === ListView.view.count - 1
+                actions: panel.actions
+                onToggleExpanded: panel.toggleExpanded(itemId)
+            }
+        }
+        EmptyStateView {
+            visible: list.count === 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            filter: panel.filter
+            search: panel.search
+            onAddRequested: panel.addRequested()
+        }
+
+        Divider {
+            strength: 0.5
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 17
+            Layout.rightMargin: 17
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 6
+
+            Rectangle {
+                implicitWidth: 5
+                implicitHeight: 5
+                radius: 2.5
+                color: panel.summary.isActive ? Ui.Palette.accent : Ui.Palette.secondary
+                opacity: panel.summary.isActive ? 1 : 0.45
+            }
+            Label {
+                objectName: "footerStatus"
+                text: panel.summary.footerStatus
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                color: Ui.Palette.secondary
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Label {
+                text: panel.summary.footerSettings
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                color: Ui.Palette.secondary
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.App
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
+
+// The engine's one-shot text. However it closes, the text is cleared, so it shows once.
+Dialog {
+    id: dialog
+
+    required property EngineAlert alert
+
+    objectName: "engineAlert"
+    title: "Orvella"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 360
+    closePolicy: Popup.CloseOnEscape
+    onClosed: alert.dismiss()
+    Component.onCompleted: if (alert.shown) open()
+
+    Connections {
+        target: dialog.alert
+        function onMessageChanged() {
+            if (dialog.alert.shown)
+                dialog.open()
+            else
+                dialog.close()
+        }
+    }
+
+    contentItem: Label {
+        text: dialog.alert.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        color: Ui.Palette.primary
+    }
+    footer: DialogButtonBox {
+        Button {
+            objectName: "alertOk"
+            text: "OK"
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
+
+// One metric: caption and symbol, the large figure, and its line (with the slot strip on
+// the slots card).
+Rectangle {
+    id: card
+
+    required property string title
+    required property string value
+    required property string symbol
+    required property string caption
+    property bool showsSlots: false
+    property var slotItems: []
+    property int slotCount: 0
+
+    implicitHeight: column.implicitHeight + 36
+    radius: 12
+    color: Ui.Palette.surface
+    border.width: 1
+    border.color: Ui.Palette.line
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + " " + value + ", " + caption
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 18
+        spacing: 13
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: card.title
+                font.family: Theme.fontFamily
+                font.pixelSize: 9
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.1
+                color: Ui.Palette.secondary
+            }
+            Icon {
+                name: card.symbol
+                color: Ui.Palette.accent
+                implicitWidth: 12
+                implicitHeight: 12
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: card.value
+            font.family: Theme.fontFamily
+            font.pixelSize: 25
+            font.weight: Font.DemiBold
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 17
+            maximumLineCount: 1
+            color: Ui.Palette.primary
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 9
+
+            // SLOTS: the slot strip goes here.
+            Item {
+                visible: card.showsSlots
+                Layout.maximumWidth: 95
+            }
+            Label {
+                Layout.fillWidth: true
+                text: card.caption
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                color: Ui.Palette.secondary
+            }
+        }
+    }
+}

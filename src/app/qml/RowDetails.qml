@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.App
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
+
+// The open row's details: source, target, date, format, resume support, the final summary,
+// the message and the copy and remove buttons.
+Rectangle {
+    id: pane
+
+    required property DownloadRowPresenter presenter
+    required property var connections
+    signal action(string action)
+
+    objectName: "detailsPane"
+    implicitHeight: column.implicitHeight + 26
+    radius: 8
+    color: Ui.Palette.background
+
+    component Caption: Label {
+        font.family: Theme.fontFamily
+        font.pixelSize: 10
+        color: Ui.Palette.secondary
+    }
+    component Value: TextEdit {
+        Layout.fillWidth: true
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 10
+        color: Ui.Palette.secondary
+        selectionColor: Ui.Palette.accent
+    }
+
+    ColumnLayout {
+        id: column
+        x: 13
+        y: 13
+        width: pane.width - 26
+        spacing: 9
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 9
+
+            Caption { text: "Source" }
+            Value {
+                text: pane.presenter.sourceLink
+                wrapMode: TextEdit.WrapAnywhere
+                Layout.maximumHeight: 3 * font.pixelSize * 1.4
+                clip: true
+            }
+            Caption { text: "Save to" }
+            Value { text: pane.presenter.savePath }
+            Caption { text: "Added" }
+            Value { text: pane.presenter.addedText }
+            Caption {
+                visible: pane.presenter.formatText.length > 0
+                text: "Format"
+            }
+            Value {
+                visible: pane.presenter.formatText.length > 0
+                text: pane.presenter.formatText
+            }
+            Caption {
+                visible: pane.presenter.resumeSupport.length > 0
+                text: "Resume support"
+            }
+            Value {
+                visible: pane.presenter.resumeSupport.length > 0
+                text: pane.presenter.resumeSupport
+            }
+        }
+
+        // SUMMARY: the final per-connection or per-stream view goes here.
+
+        Value {
+            objectName: "detailsMessage"
+            visible: pane.presenter.message.length > 0
+            text: pane.presenter.message
+            color: pane.presenter.messageIsError ? Ui.Palette.red : Ui.Palette.secondary
+        }
+
+        RowLayout {
+            Layout.topMargin: 5
+            spacing: 8
+
+            Button {
+                objectName: "copyLinkButton"
+                text: "Copy link"
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                onClicked: pane.action("copyLink")
+            }
+            Button {
+                id: removeButton
+                objectName: "removeButton"
+                text: pane.presenter.removeTitle
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                palette.buttonText: Ui.Palette.red
+                hoverEnabled: true
+                ToolTip.text: pane.presenter.removeHelp
+                ToolTip.visible: hovered
+                ToolTip.delay: 700
+                Accessible.description: pane.presenter.removeHelp
+                onClicked: pane.action("remove")
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+// QtQuick has a Palette type of its own; the qualifier picks the application's.
+import Orvella.Components as Ui
+
+// Opens the download folder; its help text is the folder's full path.
+AbstractButton {
+    id: button
+
+    required property string path
+    required property string name
+
+    objectName: "saveLocation"
+    hoverEnabled: true
+    padding: 0
+    ToolTip.text: path
+    ToolTip.visible: hovered
+    ToolTip.delay: 700
+    Accessible.name: "SAVE LOCATION " + name
+    Accessible.description: path
+
+    contentItem: RowLayout {
+        spacing: 10
+
+        Icon {
+            name: "folder"
+            color: Ui.Palette.accent
+            implicitWidth: 16
+            implicitHeight: 16
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            Label {
+                text: "SAVE LOCATION"
+                font.family: Theme.fontFamily
+                font.pixelSize: 8
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.1
+                color: Ui.Palette.secondary
+            }
+            Label {
+                Layout.fillWidth: true
+                text: button.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                color: Ui.Palette.primary
+            }
+        }
+        Icon {
+            name: "arrow.up.right"
+            color: Ui.Palette.secondary
+            implicitWidth: 10
+            implicitHeight: 10
+        }
+    }
+    background: null
+}

@@ -1,0 +1,184 @@
+// The real window over a real engine on a temporary data folder, with downloads from the
+// test server on 127.0.0.1.
+#include "AppSession.h"
+#include "EngineHarness.h"
+#include "LibraryFixture.h"
+
+#include "engine/DownloadManager.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gmock/gmock.h>
+
+namespace {
+
+QString text(const QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+class AppWindowTest : public testing::Test
+{
+protected:
+    AppWindowTest()
+    {
+        session = std::make_unique<AppSession>(data.path());
+        manager = session->state().manager();
+        manager->updateSettings({QUrl::fromLocalFile(target.path() + u'/'), 2, 4});
+    }
+
+    [[nodiscard]] QQuickItem *row(const QUuid &id) const { return session->item(u"row-"_qs + idText(id)); }
+    [[nodiscard]] QString badge(const QUuid &id) const { return text(session->item(u"statusBadge"_qs, row(id))); }
+    [[nodiscard]] QString countBadge() const { return text(session->item(u"countBadge"_qs)); }
+    [[nodiscard]] DownloadStatus status(const QUuid &id) const
+    {
+        for (const DownloadItem &item : manager->items()) {
+            if (item.id == id)
+                return item.status;
+        }
+        return DownloadStatus::failed;
+    }
+    void typeText(const QString &typed) const
+    {
+        for (const QChar character : typed)
+            QTest::keyClick(session->window(), character.toLatin1());
+    }
+    QUuid addPaused(const QString &path)
+    {
+        return manager->add(server.url(path).toString(), std::nullopt, std::nullopt, false);
+    }
+
+    QTemporaryDir data;
+    QTemporaryDir target;
+    TestServer server;
+    std::unique_ptr<AppSession> session;
+    DownloadManager *manager = nullptr;
+};
+
+TEST_F(AppWindowTest, RowFollowsItsDownloadFromConnectingToCompletedAndItsButtonsReachTheEngine)
+{
+    const QByteArray body = TestServer::patternBody(16 * 1024 * 1024);
+    ServedFile slow = EngineHarness::slowFile(body);
+    server.serve(u"/files/archive.zip"_qs, slow);
+    addPaused(u"/files/older.bin"_qs);
+    const QUuid id = addPaused(u"/files/archive.zip"_qs);
+
+    ASSERT_TRUE(AppSession::waitUntil([&] { return row(id) != nullptr; }));
+    EXPECT_LT(row(id)->y(), row(id)->height()) << "the newest download is listed first";
+    EXPECT_EQ(badge(id), u"Paused"_qs);
+
+    // Every status the row's badge shows, recorded as the engine reports each change.
+    QStringList seen;
+    QQuickItem *statusBadge = session->item(u"statusBadge"_qs, row(id));
+    QObject guard;
+    const auto record = [&] {
+        const QString now = text(statusBadge);
+        if (seen.isEmpty() || seen.constLast() != now)
+            seen.append(now);
+    };
+    QMetaObject::Connection recording = QObject::connect(manager, &DownloadManager::itemChanged, &guard, record);
+
+    session->click(session->item(u"primaryButton"_qs, row(id)));
+    ASSERT_TRUE(AppSession::waitUntil([&] { return badge(id) == u"Downloading"_qs; }));
+    QQuickItem *stage = session->item(u"stage"_qs, row(id));
+    EXPECT_TRUE(text(stage).endsWith(u" connections"_qs)) << text(stage).toStdString();
+    ASSERT_TRUE(AppSession::waitUntil([&] {
+        QQuickItem *view = session->item(u"connectionsView"_qs, row(id));
+        return view && view->isVisible() && view->property("cellCount").toInt() == 4;
+    })) << "the row draws one cell per connection";
+
+    session->click(session->item(u"primaryButton"_qs, row(id)));
+    ASSERT_TRUE(AppSession::waitUntil([&] { return status(id) == DownloadStatus::paused; }));
+    EXPECT_EQ(badge(id), u"Paused"_qs);
+
+    session->click(session->item(u"primaryButton"_qs, row(id)));
+    ASSERT_TRUE(AppSession::waitUntil([&] { return badge(id) == u"Completed"_qs; }, 120'000));
+    QObject::disconnect(recording);
+    EXPECT_THAT(seen, testing::IsSupersetOf({u"Connecting"_qs, u"Downloading"_qs, u"Completed"_qs}));
+    EXPECT_LT(seen.indexOf(u"Connecting"_qs), seen.indexOf(u"Downloading"_qs));
+    EXPECT_EQ(EngineHarness::fileContents(target.filePath(u"archive.zip"_qs)), body);
+}
+
+TEST_F(AppWindowTest, FilterAndSearchNarrowTheListAndItsBadge)
+{
+    addPaused(u"/a/alpha-report.pdf"_qs);
+    addPaused(u"/b/beta-video.mp4"_qs);
+    addPaused(u"/c/Gamma-Notes.txt"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"3"_qs; }));
+
+    session->click(session->item(u"filter-completed"_qs));
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
+    EXPECT_EQ(text(session->item(u"emptyTitle"_qs)), u"No completed files"_qs);
+    EXPECT_EQ(text(session->item(u"headerTitle"_qs)), u"Completed"_qs);
+
+    session->click(session->item(u"filter-paused"_qs));
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"3"_qs; }));
+
+    QQuickItem *search = session->item(u"searchField"_qs);
+    search->forceActiveFocus();
+    typeText(u"GAMMA"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"1"_qs; }));
+    typeText(u"x"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
+    EXPECT_EQ(text(session->item(u"emptyTitle"_qs)), u"No matching downloads"_qs);
+}
+
+TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
+{
+    server.serve(u"/files/one.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
+    server.serve(u"/files/two.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
+    server.serve(u"/files/three.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
+    for (const char *name : {"one", "two", "three"})
+        manager->add(server.url(u"/files/"_qs + QLatin1String(name) + u".bin"_qs).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return manager->activeCount() == 2; }));
+
+    session->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(session->window()));
+    QTest::keyClick(session->window(), Qt::Key_P, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_TRUE(AppSession::waitUntil([&] {
+        return std::all_of(manager->items().cbegin(), manager->items().cend(),
+                           [](const DownloadItem &item) { return item.status == DownloadStatus::paused; });
+    }));
+}
+
+TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
+{
+    manager->setAlertMessage(u"Could not save download history. Disk full"_qs);
+    QQuickItem *ok = nullptr;
+    ASSERT_TRUE(AppSession::waitUntil([&] {
+        ok = session->item(u"alertOk"_qs);
+        return ok && ok->isVisible() && ok->width() > 0;
+    }));
+    session->click(ok);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return !manager->alertMessage().has_value(); }));
+
+    manager->setAlertMessage(u"Second text"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return ok->isVisible(); })) << "a later text shows the alert again";
+}
+
+TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)
+{
+    QTemporaryDir data;
+    LibraryFixture::writeFutureSnapshot(data.path());
+    const QByteArray before = EngineHarness::fileContents(data.filePath(u"state.json"_qs));
+    {
+        AppSession session(data.path());
+        EXPECT_EQ(session.state().manager(), nullptr);
+        EXPECT_EQ(session.dashboard(), nullptr);
+        const QString description = session.state().startupError();
+        EXPECT_FALSE(description.isEmpty());
+        EXPECT_EQ(text(session.item(u"failureDescription"_qs)), u"Your saved data has been preserved. "_qs + description);
+        EXPECT_EQ(text(session.item(u"failureTitle"_qs)), u"Orvella could not start"_qs);
+    }
+    EXPECT_EQ(EngineHarness::fileContents(data.filePath(u"state.json"_qs)), before);
+}
+
+} // namespace
