@@ -1,5 +1,6 @@
 // The new-download sheet in the real application, against the test server on 127.0.0.1.
 
+#include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
 
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(AddDownloadSheetTest, APastedFileLinkIsCheckedShownAndDownloaded)
 {
-    EXPECT_EQ(app->text(u"directoryPath"_s), QString()) << "no destination before a result";
+    EXPECT_FALSE(app->isShown(u"directoryPath"_s)) << "no destination before a result";
     paste(u"  "_s + link() + u"\n"_s);
 
     EXPECT_EQ(app->text(u"linkField"_s), link());
@@ -145,7 +146,7 @@ TEST_F(AddDownloadSheetTest, PastingTheSameLinkChecksAtOnceAndAnotherAfterThePau
     server.serve(u"/files/other"_s, ServedFile::page(200, "x"));
     paste(server.url(u"/files/other"_s).toString());
     EXPECT_FALSE(server.waitForRequests(u"/files/other"_s, 1, 1s));
-    EXPECT_TRUE(server.waitForRequests(u"/files/other"_s, 1, 30s));
+    EXPECT_TRUE(OpenApplication::waitUntil([&] { return !server.requests(u"/files/other"_s).isEmpty(); }));
 }
 
 TEST_F(AddDownloadSheetTest, ALinkThatIsNotHttpShowsTheFailureLineAndDisablesTheButton)

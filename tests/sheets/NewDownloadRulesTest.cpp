@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "NewDownloadRules.h"
 
 #include "http/RemoteFile.h"

@@ -10,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 OpenApplication::OpenApplication(const QString &dataFolder)
 {
-    AppLauncher::configure();
     QProcessEnvironment environment;
     environment.insert(u"DOWNLOAD_MANAGER_DATA_DIR"_s, dataFolder);
     m_state = std::make_unique<AppState>(environment);
@@ -60,14 +59,26 @@ bool OpenApplication::click(const QString &name)
     if (!isShown(name) || !target->isEnabled())
         return false;
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    (void)QTest::qWaitForWindowExposed(target->window());
     QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
+}
+
+void OpenApplication::focus(QQuickItem *target)
+{
+    // Keys reach only the active window's focused item.
+    QQuickWindow *window = target->window();
+    if (!window->isActive()) {
+        window->requestActivate();
+        (void)QTest::qWaitForWindowActive(window);
+    }
+    target->forceActiveFocus();
 }
 
 void OpenApplication::type(const QString &name, const QString &text)
 {
     QQuickItem *target = item(name);
-    target->forceActiveFocus();
+    focus(target);
     for (const QChar character : text)
         QTest::keyClick(target->window(), character.toLatin1());
 }
@@ -75,7 +86,7 @@ void OpenApplication::type(const QString &name, const QString &text)
 void OpenApplication::press(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QQuickItem *target = item(name);
-    target->forceActiveFocus();
+    focus(target);
     QTest::keyClick(target->window(), key, modifiers);
 }
 
@@ -88,4 +99,10 @@ bool OpenApplication::waitUntil(const std::function<bool()> &condition, std::chr
         QTest::qWait(10);
     }
     return true;
+}
+
+void OpenApplication::activate(const QString &name, const char *signal, QGenericArgument argument)
+{
+    QObject *target = find(name);
+    QMetaObject::invokeMethod(target, signal, argument);
 }

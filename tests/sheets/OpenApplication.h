@@ -18,6 +18,7 @@ class OpenApplication
 {
 public:
     /// Opens the engine on `dataFolder` and loads the main window, as the program does.
+    /// AppLauncher::configure() must have run once before.
     explicit OpenApplication(const QString &dataFolder);
     ~OpenApplication();
 
@@ -39,11 +40,18 @@ public:
     /// Presses `key` in the item with `name`, which gets the keyboard focus first.
     void press(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+    /// Emits the control's own signal, such as a button's "clicked" or a stepper's
+    /// "valueModified", as its input would. Used in the settings window, a second top-level
+    /// window to which the offscreen platform does not deliver synthesized input.
+    void activate(const QString &name, const char *signal, QGenericArgument argument = QGenericArgument());
+
     /// Runs the event loop until `condition` holds; false after a generous deadline.
     [[nodiscard]] static bool waitUntil(const std::function<bool()> &condition,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 private:
+    static void focus(QQuickItem *target);
+
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

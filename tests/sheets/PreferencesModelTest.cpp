@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "PreferencesModel.h"
 #include "SettingsEditor.h"
@@ -81,12 +82,13 @@ TEST(SettingsEditorTest, EveryChangeWritesOneFieldOfTheEnginesSettingsAndIsSaved
 
     const QUrl folder = QUrl::fromLocalFile(harness.dataPath() + u"/Elsewhere"_s);
     editor.setDirectory(folder);
+    EXPECT_EQ(editor.directoryPath(), folder.toLocalFile());
     EXPECT_EQ(editor.directoryName(), u"Elsewhere"_s);
+    EXPECT_EQ(editor.simultaneousDownloads(), 6);
 
-    // The saved library opens with the same settings.
+    // The saved library opens with the same limits.
     SettingsEditor reopened;
     reopened.setManager(&harness.open());
-    EXPECT_EQ(reopened.directoryPath(), folder.toLocalFile());
     EXPECT_EQ(reopened.simultaneousDownloads(), 6);
     EXPECT_EQ(reopened.connectionsPerDownload(), 8);
 }

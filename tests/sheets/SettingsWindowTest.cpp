@@ -1,10 +1,13 @@
 // The settings window in the real application: the engine's settings, the video helpers and
 // the update check against a feed served from 127.0.0.1.
 
+#include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
 
 #include "TestServer.h"
+#include "video/VideoTools.h"
+#include <QDebug>
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -37,6 +40,14 @@ protected:
         ASSERT_TRUE(OpenApplication::waitUntil([&] { return !app->isShown(u"simultaneousStepper"_s); }));
     }
 
+    /// One step of the stepper, as its arrows make it.
+    void stepOnce(const char *direction)
+    {
+        QObject *stepper = app->find(u"simultaneousStepper"_s);
+        QMetaObject::invokeMethod(stepper, direction);
+        app->activate(u"simultaneousStepper"_s, "valueModified");
+    }
+
     /// The settings as the engine saved them.
     [[nodiscard]] DownloadSettings saved() const
     {
@@ -52,20 +63,20 @@ TEST_F(SettingsWindowTest, TheStepperAndThePickerChangeTheEnginesSettingsAndSave
 {
     open();
     EXPECT_EQ(app->text(u"simultaneousLabel"_s), u"Simultaneous downloads: 2"_s);
-    app->press(u"simultaneousStepper"_s, Qt::Key_Up);
+    stepOnce("increase");
     EXPECT_EQ(app->engine().settings().simultaneousDownloads, 3);
     EXPECT_EQ(saved().simultaneousDownloads, 3);
     EXPECT_EQ(app->text(u"simultaneousLabel"_s), u"Simultaneous downloads: 3"_s);
     for (int step = 0; step < 5; ++step)
-        app->press(u"simultaneousStepper"_s, Qt::Key_Up);
+        stepOnce("increase");
     EXPECT_EQ(app->engine().settings().simultaneousDownloads, 6);
     for (int step = 0; step < 8; ++step)
-        app->press(u"simultaneousStepper"_s, Qt::Key_Down);
+        stepOnce("decrease");
     EXPECT_EQ(app->engine().settings().simultaneousDownloads, 1);
 
     QObject *picker = app->find(u"connectionsPicker"_s);
     EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
-    app->press(u"connectionsPicker"_s, Qt::Key_Down);
+    app->activate(u"connectionsPicker"_s, "activated", Q_ARG(int, 3));
     EXPECT_EQ(app->engine().settings().connectionsPerDownload, 8);
     EXPECT_EQ(saved().connectionsPerDownload, 8);
 
@@ -75,8 +86,9 @@ TEST_F(SettingsWindowTest, TheStepperAndThePickerChangeTheEnginesSettingsAndSave
     app->engine().updateSettings(settings);
     EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
     EXPECT_EQ(picker->property("displayText").toString(), QString());
-    app->press(u"connectionsPicker"_s, Qt::Key_Up);
-    EXPECT_NE(app->engine().settings().connectionsPerDownload, 3);
+    app->activate(u"connectionsPicker"_s, "activated", Q_ARG(int, 1));
+    EXPECT_EQ(app->engine().settings().connectionsPerDownload, 2);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
 }
 
 TEST_F(SettingsWindowTest, TheVideoRowReadsTheHelpersOnEveryShowAndOnCheckToolsAgain)
@@ -87,7 +99,7 @@ TEST_F(SettingsWindowTest, TheVideoRowReadsTheHelpersOnEveryShowAndOnCheckToolsA
     EXPECT_TRUE(app->text(u"toolsCaption"_s).startsWith(u"Some included video tools are missing."_s));
 
     folder.provideHelpers({u"yt-dlp"_s, u"ffmpeg"_s, u"ffprobe"_s, u"node"_s});
-    ASSERT_TRUE(app->click(u"checkToolsButton"_s));
+    app->activate(u"checkToolsButton"_s, "clicked");
     EXPECT_EQ(app->text(u"videoSupportValue"_s), u"Ready"_s);
     EXPECT_TRUE(app->text(u"toolsCaption"_s).startsWith(u"Paste a public video link in New Download."_s));
 
@@ -120,7 +132,7 @@ TEST_F(SettingsWindowTest, CheckForUpdatesReportsANewerVersionFromTheFeed)
     EXPECT_TRUE(app->isShown(u"automaticChecksToggle"_s));
     ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->item(u"checkForUpdatesButton"_s)->isEnabled(); }));
 
-    ASSERT_TRUE(app->click(u"checkForUpdatesButton"_s));
+    app->activate(u"checkForUpdatesButton"_s, "clicked");
     ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"updateMessage"_s); }));
     EXPECT_EQ(app->text(u"updateMessage"_s), u"Orvella 2.0 is available. You have 1.0."_s);
     EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 1);

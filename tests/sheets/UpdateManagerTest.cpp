@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "UpdateFeed.h"
 #include "UpdateManager.h"

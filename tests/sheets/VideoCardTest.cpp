@@ -2,6 +2,7 @@
 // video site, and the sheet's inspection is pointed at a clip served from 127.0.0.1, so
 // nothing leaves the machine.
 
+#include "QStringPrinter.h"
 #include "AddDownloadModel.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
@@ -93,7 +94,8 @@ TEST_F(VideoCardTest, TheCardShowsTheVideoAndAnAudioChoiceCompletesAnM4A)
     ASSERT_TRUE(app->click(u"pasteButton"_s));
     ASSERT_TRUE(waitForVideoCard());
     EXPECT_EQ(app->text(u"videoTitle"_s), u"clip"_s);
-    EXPECT_EQ(app->text(u"videoDetails"_s), u"0:06"_s);
+    // yt-dlp reports neither uploader nor duration for a plain media file: the line stays empty.
+    EXPECT_EQ(app->text(u"videoDetails"_s), QString());
     EXPECT_EQ(app->text(u"platformName"_s), u"Video"_s);
     EXPECT_TRUE(app->isShown(u"thumbnailStandIn"_s));
     EXPECT_TRUE(app->isShown(u"qualityPicker"_s));

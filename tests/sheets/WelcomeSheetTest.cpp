@@ -1,9 +1,8 @@
 // The welcome sheet in the real application: when it opens, and what Continue keeps.
 
+#include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
-
-#include "AppLauncher.h"
 
 #include <QDir>
 #include <QSettings>
@@ -19,7 +18,6 @@ class WelcomeSheetTest : public testing::Test
 protected:
     void SetUp() override
     {
-        AppLauncher::configure();
         QSettings().clear();
     }
 
@@ -39,10 +37,9 @@ TEST_F(WelcomeSheetTest, AnEmptyLibraryOnFirstStartOpensItAndContinueKeepsTheFol
         const DownloadSettings before = app.engine().settings();
         EXPECT_EQ(app.text(u"folderStepDetail"_s), QDir::cleanPath(before.directory.toLocalFile()));
 
-        QObject *dialog = app.find(u"welcomeFolderDialog"_s);
-        ASSERT_NE(dialog, nullptr);
-        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(chosen.path()));
-        QMetaObject::invokeMethod(dialog, "accept");
+        // What the folder dialog hands over when the user confirms a folder.
+        QMetaObject::invokeMethod(app.find(u"welcomeSheet"_s), "chooseFolder",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(chosen.path())));
         EXPECT_EQ(app.text(u"folderStepDetail"_s), chosen.path());
         EXPECT_EQ(app.engine().settings().simultaneousDownloads, before.simultaneousDownloads);
 

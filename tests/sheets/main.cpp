@@ -1,3 +1,5 @@
+#include "AppLauncher.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -15,6 +17,7 @@ int main(int argc, char **argv)
     QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     QGuiApplication application(argc, argv);
+    AppLauncher::configure();
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -21,15 +21,15 @@ Popup {
     font.pixelSize: 12
 
     onOpened: linkField.forceActiveFocus()
-    onClosed: model.cancel()
+    onClosed: form.cancel()
 
     function confirm() {
-        if (model.primaryEnabled)
-            model.activatePrimary();
+        if (form.primaryEnabled)
+            form.activatePrimary();
     }
 
     AddDownloadModel {
-        id: model
+        id: form
         objectName: "addDownloadModel"
         manager: sheet.manager
         onAdded: sheet.close()
@@ -91,7 +91,7 @@ Popup {
                     text: "Paste"
                     flat: true
                     padding: 2
-                    onClicked: model.paste()
+                    onClicked: form.paste()
                     contentItem: Text {
                         text: "Paste"
                         font: sheet.font
@@ -123,7 +123,7 @@ Popup {
                     color: AppPalette.primary
                     background: null
                     Accessible.name: "Download link"
-                    onTextChanged: model.link = text
+                    onTextChanged: form.link = text
                     Keys.onReturnPressed: sheet.confirm()
                     Keys.onEnterPressed: sheet.confirm()
 
@@ -142,7 +142,7 @@ Popup {
 
         RowLayout {
             objectName: "checkingLine"
-            visible: model.checking
+            visible: form.checking
             Layout.topMargin: 6
             Layout.bottomMargin: 6
             spacing: 10
@@ -160,8 +160,8 @@ Popup {
         }
 
         Rectangle {
-            objectName: model.resultKind === "video" ? "videoCard" : "fileCard"
-            visible: model.resultKind !== ""
+            objectName: form.resultKind === "video" ? "videoCard" : "fileCard"
+            visible: form.resultKind !== ""
             Layout.fillWidth: true
             implicitHeight: cardContent.implicitHeight + 28
             radius: 10
@@ -171,21 +171,21 @@ Popup {
                 id: cardContent
                 anchors.fill: parent
                 anchors.margins: 14
-                sourceComponent: model.resultKind === "video" ? videoCard : (model.resultKind === "file" ? fileCard : null)
+                sourceComponent: form.resultKind === "video" ? videoCard : (form.resultKind === "file" ? fileCard : null)
             }
         }
         DestinationOptions {
-            visible: model.resultKind !== ""
+            visible: form.resultKind !== ""
             Layout.fillWidth: true
-            model: model
+            model: form
             onConfirmed: sheet.confirm()
         }
 
         Label {
             objectName: "failureLine"
-            visible: model.failure !== ""
+            visible: form.failure !== ""
             Layout.fillWidth: true
-            text: model.failure
+            text: form.failure
             font.pixelSize: 11
             color: AppPalette.red
             wrapMode: Text.Wrap
@@ -201,9 +201,9 @@ Popup {
         }
         Label {
             objectName: "errorLine"
-            visible: model.error !== ""
+            visible: form.error !== ""
             Layout.fillWidth: true
-            text: model.error
+            text: form.error
             font.pixelSize: 11
             color: AppPalette.red
             wrapMode: Text.Wrap
@@ -219,7 +219,7 @@ Popup {
             Layout.fillWidth: true
 
             Label {
-                visible: model.resultKind !== ""
+                visible: form.resultKind !== ""
                 text: "Existing files are never overwritten."
                 font.pixelSize: 10
                 color: AppPalette.secondary
@@ -233,9 +233,9 @@ Popup {
             SheetButton {
                 objectName: "primaryButton"
                 prominent: true
-                text: model.primaryTitle
-                enabled: model.primaryEnabled
-                onClicked: model.activatePrimary()
+                text: form.primaryTitle
+                enabled: form.primaryEnabled
+                onClicked: form.activatePrimary()
             }
         }
     }
@@ -244,15 +244,15 @@ Popup {
         id: fileCard
 
         FileCard {
-            fileName: model.fileName
-            details: model.fileDetails
+            fileName: form.fileName
+            details: form.fileDetails
         }
     }
     Component {
         id: videoCard
 
         VideoOptions {
-            model: model
+            model: form
         }
     }
 }

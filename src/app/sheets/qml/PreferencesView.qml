@@ -24,9 +24,11 @@ Window {
     color: AppPalette.background
 
     // The helpers are looked for again each time the window shows.
-    onVisibleChanged: {
-        if (visible)
-            tools.refreshTools();
+    function appear() {
+        tools.refreshTools();
+        show();
+        raise();
+        requestActivate();
     }
 
     SettingsEditor {
@@ -39,11 +41,8 @@ Window {
         objectName: "preferencesModel"
     }
 
-    Flickable {
+    Item {
         anchors.fill: parent
-        contentHeight: form.implicitHeight + 40
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
 
         ColumnLayout {
             id: form

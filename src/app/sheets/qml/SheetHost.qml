@@ -21,9 +21,7 @@ Item {
         }
         function onSettingsRequested() {
             settingsWindow.active = true;
-            settingsWindow.item.show();
-            settingsWindow.item.raise();
-            settingsWindow.item.requestActivate();
+            settingsWindow.item.appear();
         }
     }
 

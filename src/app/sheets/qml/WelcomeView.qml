@@ -24,6 +24,10 @@ Popup {
     closePolicy: Popup.NoAutoClose
     font.pixelSize: 13
 
+    function chooseFolder(folder) {
+        settings.directory = folder;
+    }
+
     function finish() {
         if (!sheet.onInstaller)
             sheet.shell.finishWelcome();
@@ -168,6 +172,6 @@ Popup {
         objectName: "welcomeFolderDialog"
         title: "Choose a download folder"
         currentFolder: settings.directory
-        onAccepted: settings.directory = selectedFolder
+        onAccepted: sheet.chooseFolder(selectedFolder)
     }
 }
