@@ -2,6 +2,7 @@
 
 #include "AppLauncher.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -25,6 +26,8 @@ OpenApplication::~OpenApplication()
     m_engine.reset();
     m_shell.reset();
     m_state.reset();
+    // The scene graph hands its textures over for deletion on the event loop's next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QObject *OpenApplication::find(const QString &name) const

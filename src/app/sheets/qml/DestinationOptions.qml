@@ -74,7 +74,7 @@ ColumnLayout {
             }
         }
     }
-    CheckBox {
+    SheetCheckBox {
         objectName: "startToggle"
         text: "Start downloading immediately"
         checked: destination.model.start

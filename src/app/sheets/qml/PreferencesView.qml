@@ -152,8 +152,9 @@ Window {
                     label: "Orvella"
                     value: tools.version
                 }
-                Switch {
+                SheetSwitch {
                     objectName: "automaticChecksToggle"
+                    Layout.fillWidth: true
                     visible: UpdateManager.configured
                     text: "Automatically check for updates"
                     checked: UpdateManager.automaticallyChecks
