@@ -87,7 +87,7 @@ Window {
                 FormRow {
                     label: "Connections per download"
 
-                    ComboBox {
+                    SheetPicker {
                         objectName: "connectionsPicker"
                         model: settings.connectionChoices
                         currentIndex: settings.connectionsIndex

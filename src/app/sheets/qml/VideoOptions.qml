@@ -108,7 +108,7 @@ ColumnLayout {
         spacing: 16
 
         Label { text: "Save as" }
-        ComboBox {
+        SheetPicker {
             objectName: "outputPicker"
             model: options.model.outputTitles
             currentIndex: options.model.outputIndex
@@ -120,7 +120,7 @@ ColumnLayout {
             visible: options.model.showsQuality
             text: "Quality"
         }
-        ComboBox {
+        SheetPicker {
             objectName: "qualityPicker"
             visible: options.model.showsQuality
             model: options.model.qualities
