@@ -6,17 +6,14 @@ import Orvella.Sheets
 
 // The new-download sheet: a link in, a file or a video out, confirmed into the engine.
 // Closing it in any way stops its check; a new sheet starts empty.
-Popup {
+SheetPopup {
     id: sheet
 
     required property var manager
 
     objectName: "addDownloadSheet"
-    anchors.centerIn: Overlay.overlay
     width: 580
     padding: 24
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape
     font.pixelSize: 12
 
@@ -39,13 +36,9 @@ Popup {
         }
     }
 
-    background: Rectangle {
-        radius: 12
-        color: AppPalette.background
-        border.color: AppPalette.line
-    }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 18
 
         RowLayout {
@@ -147,11 +140,27 @@ Popup {
             Layout.bottomMargin: 6
             spacing: 10
 
-            BusyIndicator {
-                running: parent.visible
-                implicitWidth: 16
-                implicitHeight: 16
-                padding: 0
+            // A small indeterminate spinner: three quarters of a ring, turning.
+            Canvas {
+                implicitWidth: 14
+                implicitHeight: 14
+                onPaint: {
+                    const context = getContext("2d");
+                    context.reset();
+                    context.lineWidth = 2;
+                    context.strokeStyle = AppPalette.secondary;
+                    context.beginPath();
+                    context.arc(width / 2, height / 2, width / 2 - 1.5, 0, 1.5 * Math.PI);
+                    context.stroke();
+                }
+
+                RotationAnimator on rotation {
+                    from: 0
+                    to: 360
+                    duration: 900
+                    loops: Animation.Infinite
+                    running: form.checking
+                }
             }
             Label {
                 text: "Checking link and available options…"

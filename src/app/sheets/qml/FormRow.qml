@@ -26,6 +26,7 @@ RowLayout {
     }
     RowLayout {
         id: trailing
+        visible: children.length > 0
         spacing: 8
     }
 }

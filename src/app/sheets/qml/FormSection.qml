@@ -21,7 +21,7 @@ ColumnLayout {
     }
     Rectangle {
         Layout.fillWidth: true
-        implicitHeight: box.implicitHeight + 24
+        implicitHeight: box.implicitHeight + 20
         radius: 9
         color: AppPalette.surface
         border.color: AppPalette.line
@@ -29,8 +29,10 @@ ColumnLayout {
         ColumnLayout {
             id: box
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: 10
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 9
         }
     }
 }

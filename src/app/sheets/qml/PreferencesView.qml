@@ -41,15 +41,28 @@ Window {
         objectName: "preferencesModel"
     }
 
-    Item {
+    Pane {
         anchors.fill: parent
+        padding: 0
+        palette.window: AppPalette.background
+        palette.windowText: AppPalette.primary
+        palette.text: AppPalette.primary
+        palette.buttonText: AppPalette.primary
+        palette.base: AppPalette.surface
+        palette.button: AppPalette.surface
+        palette.highlight: AppPalette.accent
+        palette.mid: AppPalette.tertiary
+        palette.dark: AppPalette.tertiary
+        background: Rectangle {
+            color: AppPalette.background
+        }
 
         ColumnLayout {
             id: form
             x: 20
             y: 20
             width: parent.width - 40
-            spacing: 16
+            spacing: 12
 
             FormSection {
                 Layout.fillWidth: true

@@ -15,6 +15,8 @@ Dialog {
     width: 380
     modal: true
     padding: 20
+    palette.windowText: AppPalette.primary
+    palette.text: AppPalette.primary
 
     function show(title, message, page) {
         dialog.title = title;
@@ -28,6 +30,8 @@ Dialog {
         font.pixelSize: 14
         font.weight: Font.DemiBold
         padding: 20
+    palette.windowText: AppPalette.primary
+    palette.text: AppPalette.primary
         bottomPadding: 0
         wrapMode: Text.Wrap
     }

@@ -8,7 +8,7 @@ import Orvella.Sheets
 
 // The first-run sheet. Only its Continue button closes it, and not while the application
 // runs from a read-only volume.
-Popup {
+SheetPopup {
     id: sheet
 
     required property var manager
@@ -16,11 +16,8 @@ Popup {
     readonly property bool onInstaller: shell.onInstaller
 
     objectName: "welcomeSheet"
-    anchors.centerIn: Overlay.overlay
     width: 590
     padding: 36
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     font.pixelSize: 13
 
@@ -38,13 +35,9 @@ Popup {
         manager: sheet.manager
     }
 
-    background: Rectangle {
-        radius: 14
-        color: AppPalette.background
-        border.color: AppPalette.line
-    }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 24
         Keys.onReturnPressed: sheet.finish()
         Keys.onEnterPressed: sheet.finish()
