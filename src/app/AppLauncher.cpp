@@ -10,9 +10,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-// The sheets and the brand they show open with every window, whichever program loads it.
+// The sheets open with every window, whichever program loads it.
 Q_IMPORT_QML_PLUGIN(Orvella_SheetsPlugin)
-Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
 
 namespace AppLauncher {
 

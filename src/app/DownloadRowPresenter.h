@@ -56,6 +56,8 @@ class DownloadRowPresenter : public QObject
     Q_PROPERTY(QString removeHelp READ removeHelp NOTIFY itemChanged)
     /// Entries of `title`, `action`, `destructive`; a divider is an entry with `separator` true.
     Q_PROPERTY(QVariantList menu READ menu NOTIFY itemChanged)
+    /// The completed status's value, for the final summary's views.
+    Q_PROPERTY(int completedStatus READ completedStatus CONSTANT)
 
 public:
     explicit DownloadRowPresenter(QObject *parent = nullptr);
@@ -99,6 +101,7 @@ public:
     [[nodiscard]] QString removeTitle() const;
     [[nodiscard]] QString removeHelp() const;
     [[nodiscard]] QVariantList menu() const;
+    [[nodiscard]] static int completedStatus() { return DownloadStatus::completed; }
 
     [[nodiscard]] static QString tone(DownloadStatus status);
     [[nodiscard]] static QString sourceText(const DownloadItem &item);

@@ -89,14 +89,14 @@ int LibrarySummary::slotCapacity() const
     return int(settings().simultaneousDownloads);
 }
 
-QVariantList LibrarySummary::slotItems() const
+QVariant LibrarySummary::slotItemsValue() const
 {
-    QVariantList values;
+    QList<DownloadItem> items;
     if (m_manager) {
-        for (const DownloadItem &item : slotItems(m_manager->items()))
-            values.append(QVariant::fromValue(item));
+        for (const qsizetype row : m_slotRows)
+            items.append(m_manager->items().at(row));
     }
-    return values;
+    return QVariant::fromValue(items);
 }
 
 QString LibrarySummary::completedValue() const
@@ -133,20 +133,21 @@ void LibrarySummary::openSaveFolder() const
     QDesktopServices::openUrl(settings().directory);
 }
 
-QList<DownloadItem> LibrarySummary::slotItems(const QList<DownloadItem> &items)
+QList<qsizetype> LibrarySummary::slotRows(const QList<DownloadItem> &items)
 {
-    QList<DownloadItem> active;
-    for (auto item = items.crbegin(); item != items.crend(); ++item) {
-        if (item->status.isActive())
-            active.append(*item);
+    QList<qsizetype> rows;
+    for (qsizetype row = items.size() - 1; row >= 0; --row) {
+        if (items.at(row).status.isActive())
+            rows.append(row);
     }
-    return active;
+    return rows;
 }
 
 void LibrarySummary::count()
 {
     m_filterCounts.fill(0);
     m_active = m_queued = m_completed = 0;
+    m_slotRows = m_manager ? slotRows(m_manager->items()) : QList<qsizetype>();
     if (m_manager) {
         for (const DownloadItem &item : m_manager->items()) {
             for (const DownloadFilter filter : DownloadFilter::allCases)
@@ -162,7 +163,7 @@ void LibrarySummary::count()
 
 void LibrarySummary::progressChanged(int row)
 {
-    if (m_manager && row < m_manager->items().size() && m_manager->items().at(row).status.isActive())
+    if (m_slotRows.contains(row))
         emit slotItemsChanged();
 }
 

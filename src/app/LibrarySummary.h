@@ -26,8 +26,8 @@ class LibrarySummary : public QObject
     Q_PROPERTY(QString slotsValue READ slotsValue NOTIFY itemsChanged)
     Q_PROPERTY(QString slotsCaption READ slotsCaption NOTIFY itemsChanged)
     Q_PROPERTY(int slotCapacity READ slotCapacity NOTIFY itemsChanged)
-    /// The active items, oldest first, as `DownloadItem` values for the slot strip.
-    Q_PROPERTY(QVariantList slotItems READ slotItems NOTIFY slotItemsChanged)
+    /// The active items, oldest first: a `QList<DownloadItem>` for the slot strip.
+    Q_PROPERTY(QVariant slotItems READ slotItemsValue NOTIFY slotItemsChanged)
     Q_PROPERTY(QString completedValue READ completedValue NOTIFY itemsChanged)
     Q_PROPERTY(QString footerStatus READ footerStatus NOTIFY itemsChanged)
     Q_PROPERTY(QString footerSettings READ footerSettings NOTIFY itemsChanged)
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] QString slotsValue() const;
     [[nodiscard]] QString slotsCaption() const;
     [[nodiscard]] int slotCapacity() const;
-    [[nodiscard]] QVariantList slotItems() const;
+    [[nodiscard]] QVariant slotItemsValue() const;
     [[nodiscard]] QString completedValue() const;
     [[nodiscard]] QString footerStatus() const;
     [[nodiscard]] QString footerSettings() const;
@@ -64,8 +64,8 @@ public:
     [[nodiscard]] static QString speedCaption(qint64 active);
     /// The slots card's figure: running downloads over the larger of the limit and themselves.
     [[nodiscard]] static QString slotsValue(qint64 active, qint64 limit);
-    /// The items that hold a slot, oldest first: the engine's list read from its end.
-    [[nodiscard]] static QList<DownloadItem> slotItems(const QList<DownloadItem> &items);
+    /// The rows of the items that hold a slot, oldest first: the engine's list read from its end.
+    [[nodiscard]] static QList<qsizetype> slotRows(const QList<DownloadItem> &items);
 
 signals:
     void managerChanged();
@@ -84,4 +84,7 @@ private:
     qint64 m_active = 0;
     qint64 m_queued = 0;
     qint64 m_completed = 0;
+    /// Rows of the active items, oldest first; valid until the list next changes, which
+    /// always counts afresh.
+    QList<qsizetype> m_slotRows;
 };

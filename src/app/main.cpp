@@ -8,6 +8,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 #include "AppSession.h"
 
 #include "AppLauncher.h"
+#include "VisibleItemsModel.h"
 
 #include <QProcessEnvironment>
 #include <QQuickItem>
@@ -63,6 +64,12 @@ void AppSession::click(QQuickItem *item, Qt::MouseButton button) const
     (void)m_window->grabWindow();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(m_window, button, Qt::NoModifier, centre.toPoint());
+}
+
+VisibleItemsModel *AppSession::visibleItems() const
+{
+    QObject *root = dashboard();
+    return root ? root->property("visibleItems").value<VisibleItemsModel *>() : nullptr;
 }
 
 QImage AppSession::grab() const

@@ -26,6 +26,8 @@ public:
     [[nodiscard]] class QQuickItem *item(const QString &name, QObject *scope = nullptr) const;
     /// Clicks the middle of `item` with the left button (or `button`).
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const;
+    /// The dashboard's list of visible items.
+    [[nodiscard]] class VisibleItemsModel *visibleItems() const;
     /// A picture of the window once pending changes are drawn.
     [[nodiscard]] QImage grab() const;
 

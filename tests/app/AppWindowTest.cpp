@@ -6,6 +6,8 @@
 
 #include "engine/DownloadManager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -65,7 +67,8 @@ protected:
 
 TEST_F(AppWindowTest, RowFollowsItsDownloadFromConnectingToCompletedAndItsButtonsReachTheEngine)
 {
-    const QByteArray body = TestServer::patternBody(16 * 1024 * 1024);
+    // Long enough at the slow server's pace to be paused half-way on a fast machine.
+    const QByteArray body = TestServer::patternBody(32 * 1024 * 1024);
     ServedFile slow = EngineHarness::slowFile(body);
     server.serve(u"/files/archive.zip"_qs, slow);
     addPaused(u"/files/older.bin"_qs);
@@ -92,7 +95,8 @@ TEST_F(AppWindowTest, RowFollowsItsDownloadFromConnectingToCompletedAndItsButton
     EXPECT_TRUE(text(stage).endsWith(u" connections"_qs)) << text(stage).toStdString();
     ASSERT_TRUE(AppSession::waitUntil([&] {
         QQuickItem *view = session->item(u"connectionsView"_qs, row(id));
-        return view && view->isVisible() && view->property("cellCount").toInt() == 4;
+        const auto connections = row(id)->property("connections").value<QList<ConnectionProgress>>();
+        return view && view->isVisible() && view->height() > 0 && connections.size() == 4;
     })) << "the row draws one cell per connection";
 
     session->click(session->item(u"primaryButton"_qs, row(id)));
@@ -131,11 +135,31 @@ TEST_F(AppWindowTest, FilterAndSearchNarrowTheListAndItsBadge)
     EXPECT_EQ(text(session->item(u"emptyTitle"_qs)), u"No matching downloads"_qs);
 }
 
+TEST_F(AppWindowTest, ContextMenuActsOnItsRow)
+{
+    const QUuid id = addPaused(u"/files/manual.pdf"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return row(id) != nullptr; }));
+    session->click(row(id), Qt::RightButton);
+    QQuickItem *copy = nullptr;
+    ASSERT_TRUE(AppSession::waitUntil([&] {
+        copy = session->item(u"menu-copyLink"_qs);
+        return copy && copy->isVisible() && copy->width() > 0;
+    }));
+    EXPECT_EQ(text(copy), u"Copy Download Link"_qs);
+    EXPECT_EQ(text(session->item(u"menu-resume"_qs)), u"Resume / Retry"_qs);
+    EXPECT_EQ(text(session->item(u"menu-remove"_qs)), u"Remove Download"_qs);
+    EXPECT_EQ(session->item(u"menu-pause"_qs), nullptr);
+    session->click(copy);
+    EXPECT_TRUE(AppSession::waitUntil([&] {
+        return QGuiApplication::clipboard()->text() == server.url(u"/files/manual.pdf"_qs).toString();
+    }));
+}
+
 TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
 {
-    server.serve(u"/files/one.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
-    server.serve(u"/files/two.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
-    server.serve(u"/files/three.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(8 * 1024 * 1024)));
+    server.serve(u"/files/one.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
+    server.serve(u"/files/two.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
+    server.serve(u"/files/three.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
     for (const char *name : {"one", "two", "three"})
         manager->add(server.url(u"/files/"_qs + QLatin1String(name) + u".bin"_qs).toString(), std::nullopt, std::nullopt, true);
     ASSERT_TRUE(AppSession::waitUntil([&] { return manager->activeCount() == 2; }));
@@ -147,6 +171,24 @@ TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
         return std::all_of(manager->items().cbegin(), manager->items().cend(),
                            [](const DownloadItem &item) { return item.status == DownloadStatus::paused; });
     }));
+}
+
+TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSheet)
+{
+    QObject *dashboard = session->dashboard();
+    const auto reset = [&] { dashboard->setProperty("showingAdd", false); };
+    const auto asked = [&] { return dashboard->property("showingAdd").toBool(); };
+
+    session->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(session->window()));
+    QTest::keyClick(session->window(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(AppSession::waitUntil(asked));
+    reset();
+    session->click(session->item(u"newDownloadButton"_qs));
+    EXPECT_TRUE(AppSession::waitUntil(asked));
+    reset();
+    session->click(session->item(u"addDownloadButton"_qs));
+    EXPECT_TRUE(AppSession::waitUntil(asked));
 }
 
 TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)

@@ -267,8 +267,8 @@ TEST(LibrarySummaryTest, SlotItemsAreTheActiveItemsOldestFirst)
         item(u"http://h/old"_qs, u"old"_qs, S::connecting),
     };
     QStringList names;
-    for (const DownloadItem &slot : LibrarySummary::slotItems(items))
-        names.append(slot.filename);
+    for (const qsizetype row : LibrarySummary::slotRows(items))
+        names.append(items.at(row).filename);
     EXPECT_EQ(names, (QStringList{u"old"_qs, u"mid"_qs, u"new"_qs}));
 }
 

@@ -7,6 +7,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
 
 // The window's objects need a GUI application; it draws offscreen when no display is named.
 int main(int argc, char **argv)

@@ -3,9 +3,11 @@
 #include "AppSession.h"
 #include "LibraryFixture.h"
 
+#include "VisibleItemsModel.h"
 #include "engine/DownloadManager.h"
 
 #include <QDir>
+#include <QQuickItem>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
 
 namespace {
 
@@ -98,10 +101,23 @@ void shootLibrary(Shooter &shooter)
                }) >= 2;
     });
     QObject *dashboard = session.dashboard();
-    dashboard->setProperty("expanded", fixture.expandedId().toString(QUuid::WithoutBraces).toUpper());
+    const QString expanded = fixture.expandedId().toString(QUuid::WithoutBraces).toUpper();
+    dashboard->setProperty("expanded", expanded);
     shooter.both(session, QStringLiteral("window"));
 
+    // Further down the list: the open row, and the saved items below it.
+    QObject *list = session.item(QStringLiteral("downloadList"));
+    const int row = session.visibleItems()->rowOf(QUuid(expanded));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1));
+    shooter.both(session, QStringLiteral("window-expanded-row"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    shooter.both(session, QStringLiteral("window-list-end"));
+
     dashboard->setProperty("expanded", QString());
+    dashboard->setProperty("filter", QStringLiteral("active"));
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    shooter.both(session, QStringLiteral("window-filter-active"));
+    dashboard->setProperty("filter", QStringLiteral("all"));
     dashboard->setProperty("search", QStringLiteral("no such file"));
     shooter.both(session, QStringLiteral("empty-search"));
 }

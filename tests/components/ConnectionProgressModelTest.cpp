@@ -91,6 +91,7 @@ TEST(ConnectionProgressModelTest, ProgressUpdatesRowsInPlace)
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columns(), 2);
     EXPECT_TRUE(model.animated());
+    EXPECT_FALSE(model.showsNote());
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -103,6 +104,9 @@ TEST(ConnectionProgressModelTest, ProgressUpdatesRowsInPlace)
     model.setStatus(DownloadStatus::paused);
     EXPECT_FALSE(model.animated());
     EXPECT_EQ(model.data(model.index(1), ConnectionProgressModel::TintRole).value<QColor>(), Palette::instance()->orange());
+
+    model.setConnections({connection(0, 50, 100), connection(1, 0, std::nullopt)});
+    EXPECT_TRUE(model.showsNote());
 
     model.setConnectionsValue(QVariant::fromValue(QList<ConnectionProgress>{}));
     EXPECT_EQ(model.rowCount(), 0);

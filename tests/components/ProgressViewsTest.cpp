@@ -2,6 +2,7 @@
 #include "records/DownloadItem.h"
 #include "records/VideoProgress.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -61,6 +62,15 @@ protected:
         return found;
     }
 
+    /// What assistive technology reads for the item: its name and its description.
+    static QString spoken(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        if (!accessible)
+            return {};
+        return accessible->text(QAccessible::Name) + QStringLiteral(" | ") + accessible->text(QAccessible::Description);
+    }
+
     static qreal fillWidth(QQuickItem *bar)
     {
         const QList<QQuickItem *> fills = named(bar, QStringLiteral("fill"));
@@ -111,6 +121,14 @@ TEST_F(ProgressViewsTest, BarJumpsWhenMotionIsReducedAndAnimatesOtherwise)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fillWidth(moving.get()) == 144; }, 10000));
 }
 
+TEST_F(ProgressViewsTest, IconButtonIsNamedByItsTitle)
+{
+    const auto button = create("IconButton", {{"title", "Pause movie.mkv"}, {"symbol", "pause.fill"}}, 26, 26);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(spoken(button.get()), QStringLiteral("Pause movie.mkv | "));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button.get())->role(), QAccessible::Button);
+}
+
 TEST_F(ProgressViewsTest, ConnectionGridWrapsAfterFourColumns)
 {
     QList<ConnectionProgress> connections;
@@ -133,6 +151,11 @@ TEST_F(ProgressViewsTest, ConnectionGridWrapsAfterFourColumns)
     }
     EXPECT_EQ(columns.size(), 4);
     EXPECT_EQ(rows.size(), 2);
+    QStringList read;
+    for (QQuickItem *cell : cells)
+        read.append(spoken(cell));
+    EXPECT_THAT(read, testing::Contains("Connection 1 | 0 percent, downloading"));
+    EXPECT_THAT(read, testing::Contains("Connection 8 | 70 percent, downloading"));
     EXPECT_GT(grid->implicitHeight(), 2 * 20);
 }
 
@@ -144,10 +167,12 @@ TEST_F(ProgressViewsTest, SlotStripShowsEveryOccupiedSlot)
                                           QUrl::fromLocalFile(QStringLiteral("/tmp")), true));
     const auto strip = create("DownloadSlotStrip", {{"items", QVariant::fromValue(items)}, {"capacity", 2}}, 95);
     ASSERT_TRUE(strip);
-    QStringList names;
+    QStringList read;
     for (QQuickItem *item : withProperty(strip.get(), "accessibleValue"))
-        names.append(item->property("accessibleName").toString());
-    EXPECT_THAT(names, testing::ElementsAre("Download slot 1", "Download slot 2", "Download slot 3"));
+        read.append(spoken(item));
+    EXPECT_THAT(read, testing::ElementsAre("Download slot 1 | a, Zero KB received; total unknown, queued",
+                                           "Download slot 2 | b, Zero KB received; total unknown, queued",
+                                           "Download slot 3 | c, Zero KB received; total unknown, queued"));
 }
 
 TEST_F(ProgressViewsTest, VideoViewHasAColumnPerStream)
@@ -168,8 +193,8 @@ TEST_F(ProgressViewsTest, VideoViewHasAColumnPerStream)
     ASSERT_TRUE(view);
     QStringList titles;
     for (QQuickItem *item : withProperty(view.get(), "percentText"))
-        titles.append(item->property("title").toString() + u' ' + item->property("percentText").toString());
-    EXPECT_THAT(titles, testing::ElementsAre("Video 50%", "Audio 1 byte"));
+        titles.append(spoken(item));
+    EXPECT_THAT(titles, testing::ElementsAre("Video | 50%", "Audio | 1 byte, received · size unknown"));
 }
 
 } // namespace

@@ -71,6 +71,12 @@ void ConnectionProgressModel::setStatusValue(int status)
         setStatus(*known);
 }
 
+bool ConnectionProgressModel::showsNote() const
+{
+    return std::any_of(m_connections.cbegin(), m_connections.cend(),
+                       [](const ConnectionProgress &connection) { return !connection.fraction(); });
+}
+
 QHash<int, QByteArray> ConnectionProgressModel::roleNames() const
 {
     return {

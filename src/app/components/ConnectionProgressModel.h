@@ -21,6 +21,8 @@ class ConnectionProgressModel : public ProgressCellModel
     Q_PROPERTY(int status READ statusValue WRITE setStatusValue NOTIFY statusChanged)
     Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
     Q_PROPERTY(bool animated READ animated NOTIFY statusChanged)
+    /// Some connection's total is unknown, so some cell shows the note instead of a bar.
+    Q_PROPERTY(bool showsNote READ showsNote NOTIFY connectionsChanged)
 
 public:
     enum Role {
@@ -65,6 +67,8 @@ public:
     [[nodiscard]] int columns() const { return columnsFor(m_connections.size()); }
     /// The bars animate while the download is downloading.
     [[nodiscard]] bool animated() const { return m_status == DownloadStatus::downloading; }
+
+    [[nodiscard]] bool showsNote() const;
 
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 

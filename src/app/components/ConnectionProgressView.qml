@@ -2,6 +2,8 @@
 // one column per connection up to 4 (more wrap into further rows). Give it a width.
 //   required property var connections  the engine's QList<ConnectionProgress> as a QVariant
 //   required property int status       the download's DownloadStatus::Value
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,7 +17,7 @@ Item {
 
     readonly property int columnSpacing: 12
     readonly property int rowSpacing: 10
-    readonly property int cellHeight: header.height + 6 + Math.max(6, note.height)
+    readonly property int cellHeight: header.height + 6 + (cells.showsNote ? Math.max(6, note.height) : 6)
 
     implicitHeight: 3 + Math.max(0, grid.contentHeight - rowSpacing)
 
@@ -25,7 +27,7 @@ Item {
         status: view.status
     }
 
-    // Measures one header line and one note line for the fixed cell height.
+    // Measures one header line and one note line for the height of the cells.
     Text { id: header; visible: false; text: "C1"; font.family: Theme.monospacedFamily; font.pixelSize: 9 }
     Text { id: note; visible: false; text: " "; font.family: Theme.fontFamily; font.pixelSize: 9 }
 

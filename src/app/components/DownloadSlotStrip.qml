@@ -2,6 +2,8 @@
 // sharing the width the caller gives it.
 //   required property var items    the occupying downloads, QList<DownloadItem> as a QVariant
 //   required property int capacity the number of slots
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,7 +16,6 @@ RowLayout {
     required property int capacity
 
     spacing: 5
-    implicitHeight: 6
 
     Repeater {
         model: DownloadSlotModel {

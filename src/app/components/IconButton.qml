@@ -39,5 +39,4 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.onPressAction: clicked()
 }

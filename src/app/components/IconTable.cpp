@@ -37,7 +37,8 @@ QString iconName(const QString &symbol)
         if (entry.first == symbol)
             return entry.second;
     }
-    qCWarning(iconLog) << "no icon for the symbol" << symbol;
+    if (!symbol.isEmpty())
+        qCWarning(iconLog) << "no icon for the symbol" << symbol;
     return {};
 }
 

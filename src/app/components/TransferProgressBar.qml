@@ -5,6 +5,8 @@
 //   required property bool animated   fraction changes animate (0.18 s, linear)
 //   required property int divisions   markers cut the bar into this many parts (2 or more)
 //   property bool reduceMotion        the system's setting; callers leave it alone
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvella.Components
 

@@ -1,6 +1,8 @@
 // One column per stream of a video download (video, audio), side by side, 16 apart.
 //   required property var progress  the item's VideoProgress as a QVariant
 //   required property int status    the download's DownloadStatus::Value
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -35,7 +37,9 @@ RowLayout {
             required property string helpText
 
             spacing: 6
+            // Equal preferred widths make the columns share the row equally.
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
 
             Accessible.role: Accessible.StaticText

@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The filter's title, the activity subtitle and the search field.
 RowLayout {
@@ -23,13 +21,13 @@ RowLayout {
             font.family: Theme.fontFamily
             font.pixelSize: 28
             font.weight: Font.Bold
-            color: Ui.Palette.primary
+            color: AppPalette.primary
         }
         Label {
             text: header.subtitle
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            color: Ui.Palette.secondary
+            color: AppPalette.secondary
         }
     }
     Item {
@@ -39,9 +37,9 @@ RowLayout {
         implicitWidth: 190
         implicitHeight: searchRow.implicitHeight + 20
         radius: 9
-        color: Ui.Palette.surface
+        color: AppPalette.surface
         border.width: 1
-        border.color: Ui.Palette.line
+        border.color: AppPalette.line
 
         RowLayout {
             id: searchRow
@@ -51,7 +49,7 @@ RowLayout {
 
             Icon {
                 name: "magnifyingglass"
-                color: Ui.Palette.tertiary
+                color: AppPalette.tertiary
                 implicitWidth: 12
                 implicitHeight: 12
             }
@@ -62,8 +60,8 @@ RowLayout {
                 padding: 0
                 background: null
                 placeholderText: "Search downloads"
-                placeholderTextColor: Ui.Palette.tertiary
-                color: Ui.Palette.primary
+                placeholderTextColor: AppPalette.tertiary
+                color: AppPalette.primary
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
                 text: header.search
@@ -79,7 +77,7 @@ RowLayout {
                 Accessible.name: "Clear search"
                 contentItem: Icon {
                     name: "xmark.circle.fill"
-                    color: Ui.Palette.secondary
+                    color: AppPalette.secondary
                 }
                 background: null
                 onClicked: header.searchEdited("")

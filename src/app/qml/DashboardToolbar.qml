@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The detail column's toolbar: pause all and new download, at its trailing end.
 Rectangle {
@@ -14,7 +12,7 @@ Rectangle {
     signal newDownload
 
     implicitHeight: 48
-    color: Ui.Palette.background
+    color: AppPalette.background
 
     RowLayout {
         anchors.fill: parent
@@ -38,14 +36,14 @@ Rectangle {
             ToolTip.delay: 700
             contentItem: Icon {
                 name: "pause"
-                color: Ui.Palette.primary
+                color: AppPalette.primary
                 opacity: pauseAllButton.enabled ? 1 : 0.35
                 implicitWidth: 16
                 implicitHeight: 16
             }
             background: Rectangle {
                 radius: 7
-                color: pauseAllButton.hovered && pauseAllButton.enabled ? Ui.Palette.line : "transparent"
+                color: pauseAllButton.hovered && pauseAllButton.enabled ? AppPalette.line : "transparent"
             }
             onClicked: toolbar.pauseAll()
         }
@@ -64,7 +62,7 @@ Rectangle {
                 spacing: 6
                 Icon {
                     name: "plus"
-                    color: Ui.Palette.primary
+                    color: AppPalette.primary
                     implicitWidth: 16
                     implicitHeight: 16
                 }
@@ -72,14 +70,14 @@ Rectangle {
                     text: "New Download"
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
-                    color: Ui.Palette.primary
+                    color: AppPalette.primary
                 }
             }
             background: Rectangle {
                 radius: 7
-                color: newButton.hovered ? Ui.Palette.line : "transparent"
+                color: newButton.hovered ? AppPalette.line : "transparent"
                 border.width: 1
-                border.color: Ui.Palette.line
+                border.color: AppPalette.line
             }
             onClicked: toolbar.newDownload()
         }

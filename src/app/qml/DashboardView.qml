@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.App
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The main window's content over the engine: the sidebar and the detail column with its
 // header, toolbar, metric cards and downloads panel.
@@ -27,7 +25,7 @@ Rectangle {
     readonly property LibrarySummary summary: librarySummary
     readonly property VisibleItemsModel visibleItems: visible
 
-    color: Ui.Palette.background
+    color: AppPalette.background
 
     function openNewDownload() {
         showingAdd = true
@@ -80,7 +78,7 @@ Rectangle {
         Rectangle {
             Layout.fillHeight: true
             implicitWidth: 1
-            color: Ui.Palette.line
+            color: AppPalette.line
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // A hairline across its layout, optionally inset from the leading edge.
 Rectangle {
@@ -13,6 +11,6 @@ Rectangle {
     Layout.fillWidth: true
     Layout.leftMargin: inset
     implicitHeight: 1
-    color: Ui.Palette.primary
+    color: AppPalette.primary
     opacity: 0.12 * strength
 }

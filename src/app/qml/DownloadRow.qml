@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.App
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // One download of the list: icon, name and badge, source line, progress and stage, the
 // per-connection or per-stream view, two icon buttons, the details pane and a context menu.
@@ -15,6 +13,7 @@ Item {
     required property var item
     required property real speed
     required property var connections
+    required property int status
     required property int index
     required property bool expanded
     required property bool last
@@ -29,7 +28,7 @@ Item {
         speed: row.speed
         expanded: row.expanded
     }
-    readonly property color toneColor: Ui.Palette[presenter.tone]
+    readonly property color toneColor: AppPalette[presenter.tone]
 
     function run(action) {
         actions.run(action, itemId)
@@ -57,14 +56,14 @@ Item {
                 implicitWidth: 43
                 implicitHeight: 49
                 radius: 10
-                color: Qt.rgba(Ui.Palette.accent.r, Ui.Palette.accent.g, Ui.Palette.accent.b, 0.07)
+                color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.07)
 
                 Icon {
                     anchors.centerIn: parent
                     width: 22
                     height: 22
                     name: row.presenter.symbol
-                    color: Ui.Palette.accent
+                    color: AppPalette.accent
                 }
             }
 
@@ -87,7 +86,7 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: Ui.Palette.primary
+                        color: AppPalette.primary
                     }
                     Rectangle {
                         implicitWidth: badgeText.implicitWidth + 14
@@ -120,20 +119,20 @@ Item {
                         Layout.fillWidth: true
                         font.family: Theme.fontFamily
                         font.pixelSize: 10
-                        color: Ui.Palette.secondary
+                        color: AppPalette.secondary
                     }
                     Label {
                         text: "·"
                         font.family: Theme.fontFamily
                         font.pixelSize: 10
-                        color: Ui.Palette.secondary
+                        color: AppPalette.secondary
                     }
                     Label {
                         objectName: "sizeText"
                         text: row.presenter.sizeText
                         font.family: Theme.fontFamily
                         font.pixelSize: 10
-                        color: Ui.Palette.secondary
+                        color: AppPalette.secondary
                     }
                     Item {
                         Layout.fillWidth: true
@@ -143,11 +142,10 @@ Item {
                         text: row.presenter.speedText
                         font.family: Theme.monospacedFamily
                         font.pixelSize: 10
-                        color: Ui.Palette.accent
+                        color: AppPalette.accent
                     }
                 }
 
-                // PROGRESS: the overall bar goes here.
                 Item {
                     objectName: "progressBar"
                     visible: !row.presenter.isCompleted
@@ -156,6 +154,14 @@ Item {
                     Accessible.role: Accessible.ProgressBar
                     Accessible.name: "Download progress"
                     Accessible.description: row.presenter.progressValue
+
+                    TransferProgressBar {
+                        anchors.fill: parent
+                        fraction: row.presenter.progress
+                        color: row.toneColor
+                        animated: row.presenter.isDownloading
+                        divisions: 1
+                    }
                 }
 
                 RowLayout {
@@ -169,18 +175,23 @@ Item {
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: 9
-                        color: Ui.Palette.secondary
+                        color: AppPalette.secondary
                     }
                     Label {
                         visible: text.length > 0
                         text: row.presenter.remainingText
                         font.family: Theme.monospacedFamily
                         font.pixelSize: 9
-                        color: Ui.Palette.secondary
+                        color: AppPalette.secondary
                     }
                 }
 
-                // CONNECTIONS: the per-connection or per-stream view goes here.
+                Loader {
+                    Layout.fillWidth: true
+                    visible: !row.presenter.isCompleted && row.presenter.detailView !== "none"
+                    active: visible
+                    sourceComponent: row.presenter.detailView === "video" ? streamsView : connectionsView
+                }
             }
 
             RowLayout {
@@ -191,14 +202,14 @@ Item {
                     objectName: "primaryButton"
                     title: row.presenter.primaryTitle
                     symbol: row.presenter.primarySymbol
-                    color: Ui.Palette.secondary
+                    color: AppPalette.secondary
                     onClicked: row.run(row.presenter.primaryAction)
                 }
                 IconButton {
                     objectName: "detailsButton"
                     title: row.presenter.detailsTitle
                     symbol: row.presenter.detailsSymbol
-                    color: Ui.Palette.secondary
+                    color: AppPalette.secondary
                     onClicked: row.toggleExpanded()
                 }
             }
@@ -242,9 +253,26 @@ Item {
         }
     }
     Component {
+        id: connectionsView
+        ConnectionProgressView {
+            objectName: "connectionsView"
+            connections: row.connections
+            status: row.status
+        }
+    }
+    Component {
+        id: streamsView
+        VideoProgressView {
+            objectName: "streamsView"
+            progress: row.presenter.videoProgress
+            status: row.status
+        }
+    }
+    Component {
         id: menuEntry
         MenuItem {
             property string command
+            objectName: "menu-" + command
             onTriggered: row.run(command)
         }
     }

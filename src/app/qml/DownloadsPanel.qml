@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.App
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The FILES card: header with the count badge and "Clear completed", the rows or the empty
 // state, and the footer status line.
@@ -22,9 +20,9 @@ Rectangle {
     signal addRequested
 
     radius: 14
-    color: Ui.Palette.surface
+    color: AppPalette.surface
     border.width: 1
-    border.color: Ui.Palette.line
+    border.color: AppPalette.line
     clip: true
 
     ColumnLayout {
@@ -46,13 +44,13 @@ Rectangle {
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.5
-                color: Ui.Palette.secondary
+                color: AppPalette.secondary
             }
             Rectangle {
                 implicitWidth: badge.implicitWidth + 12
                 implicitHeight: badge.implicitHeight + 6
                 radius: height / 2
-                color: Ui.Palette.line
+                color: AppPalette.line
 
                 Label {
                     id: badge
@@ -62,7 +60,7 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: 10
                     font.weight: Font.Medium
-                    color: Ui.Palette.secondary
+                    color: AppPalette.secondary
                 }
             }
             Item {
@@ -84,7 +82,7 @@ Rectangle {
                     text: "Clear completed"
                     font.family: Theme.fontFamily
                     font.pixelSize: 11
-                    color: clearButton.hovered ? Ui.Palette.primary : Ui.Palette.secondary
+                    color: clearButton.hovered ? AppPalette.primary : AppPalette.secondary
                 }
                 background: null
                 onClicked: panel.manager.clearCompleted()
@@ -109,7 +107,7 @@ Rectangle {
             delegate: DownloadRow {
                 width: ListView.view.width
                 expanded: panel.expanded === itemId
-                last: index === ListView.view.count - 1
+                last: index === panel.model.count - 1
                 actions: panel.actions
                 onToggleExpanded: panel.toggleExpanded(itemId)
             }
@@ -138,7 +136,7 @@ Rectangle {
                 implicitWidth: 5
                 implicitHeight: 5
                 radius: 2.5
-                color: panel.summary.isActive ? Ui.Palette.accent : Ui.Palette.secondary
+                color: panel.summary.isActive ? AppPalette.accent : AppPalette.secondary
                 opacity: panel.summary.isActive ? 1 : 0.45
             }
             Label {
@@ -146,7 +144,7 @@ Rectangle {
                 text: panel.summary.footerStatus
                 font.family: Theme.fontFamily
                 font.pixelSize: 10
-                color: Ui.Palette.secondary
+                color: AppPalette.secondary
             }
             Item {
                 Layout.fillWidth: true
@@ -155,7 +153,7 @@ Rectangle {
                 text: panel.summary.footerSettings
                 font.family: Theme.fontFamily
                 font.pixelSize: 10
-                color: Ui.Palette.secondary
+                color: AppPalette.secondary
             }
         }
     }

@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.App
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The panel without rows: no match for the search, an empty filter, or an empty library.
 Flickable {
@@ -38,14 +36,14 @@ Flickable {
             implicitWidth: 64
             implicitHeight: 64
             radius: 18
-            color: Qt.rgba(Ui.Palette.accent.r, Ui.Palette.accent.g, Ui.Palette.accent.b, 0.07)
+            color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.07)
 
             Icon {
                 anchors.centerIn: parent
                 width: 29
                 height: 29
                 name: state.symbol
-                color: Ui.Palette.accent
+                color: AppPalette.accent
             }
         }
         Label {
@@ -55,7 +53,7 @@ Flickable {
             font.family: Theme.fontFamily
             font.pixelSize: 18
             font.weight: Font.DemiBold
-            color: Ui.Palette.primary
+            color: AppPalette.primary
         }
         Label {
             Layout.fillWidth: true
@@ -66,7 +64,7 @@ Flickable {
             text: state.subtitle
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            color: Ui.Palette.secondary
+            color: AppPalette.secondary
         }
         Button {
             id: addButton
@@ -101,7 +99,7 @@ Flickable {
             }
             background: Rectangle {
                 radius: 8
-                color: addButton.down ? Qt.darker(Ui.Palette.accent, 1.15) : Ui.Palette.accent
+                color: addButton.down ? Qt.darker(AppPalette.accent, 1.15) : AppPalette.accent
             }
             onClicked: view.addRequested()
         }

@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.App
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The engine's one-shot text. However it closes, the text is cleared, so it shows once.
 Dialog {
@@ -37,7 +35,7 @@ Dialog {
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: 13
-        color: Ui.Palette.primary
+        color: AppPalette.primary
     }
     footer: DialogButtonBox {
         Button {

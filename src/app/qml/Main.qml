@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvella.App
+import Orvella.Components
 import Orvella.Sheets
 
 // The one main window: the dashboard over the engine, or the start-failure screen.
@@ -9,6 +10,19 @@ ApplicationWindow {
 
     required property AppShell shell
     readonly property DownloadManager manager: shell.state.manager
+    /// The settings window, a Window shown from Edit > Preferences… and the sidebar link;
+    /// without an engine it opens empty.
+    property Component settingsWindow: PreferencesView {
+        manager: window.manager
+        shell: window.shell
+    }
+    /// The welcome sheet, shown over the dashboard while the shell's `showWelcome` holds; its
+    /// finish action is `shell.finishWelcome()`.
+    property Component welcomeSheet: WelcomeView {
+        manager: window.manager
+        shell: window.shell
+        Component.onCompleted: open()
+    }
 
     title: "Orvella"
     width: 1120
@@ -16,6 +30,7 @@ ApplicationWindow {
     minimumWidth: manager ? 865 : 700
     minimumHeight: manager ? 600 : 450
     visible: true
+    palette.highlight: AppPalette.accent
 
     menuBar: AppMenuBar {
         shell: window.shell
@@ -26,19 +41,50 @@ ApplicationWindow {
         sourceComponent: window.manager ? dashboard : startFailure
     }
 
-    SheetHost {
-        anchors.fill: parent
-        shell: window.shell
+    Loader {
+        id: settings
+        active: false
+        sourceComponent: window.settingsWindow
+        onLoaded: item.show()
+    }
+
+    Connections {
+        target: window.shell
+        function onSettingsRequested() {
+            if (!window.settingsWindow)
+                return
+            if (settings.active && settings.item) {
+                settings.item.show()
+                settings.item.raise()
+                settings.item.requestActivate()
+            } else {
+                settings.active = true
+            }
+        }
+    }
+
+    Loader {
+        active: window.manager !== null && window.shell.showWelcome && window.welcomeSheet !== null
+        sourceComponent: window.welcomeSheet
     }
 
     Component {
         id: dashboard
 
         DashboardView {
+            id: dashboardView
+
             shell: window.shell
             manager: window.manager
+            addDownloadSheet: AddDownloadView {
+                manager: window.manager
+                onClosed: dashboardView.showingAdd = false
+                Component.onCompleted: open()
+            }
         }
     }
+
+    UpdateReportDialog {}
 
     Component {
         id: startFailure

@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // One metric: caption and symbol, the large figure, and its line (with the slot strip on
 // the slots card).
@@ -15,14 +13,14 @@ Rectangle {
     required property string symbol
     required property string caption
     property bool showsSlots: false
-    property var slotItems: []
+    property var slotItems
     property int slotCount: 0
 
     implicitHeight: column.implicitHeight + 36
     radius: 12
-    color: Ui.Palette.surface
+    color: AppPalette.surface
     border.width: 1
-    border.color: Ui.Palette.line
+    border.color: AppPalette.line
 
     Accessible.role: Accessible.StaticText
     Accessible.name: title + " " + value + ", " + caption
@@ -42,11 +40,11 @@ Rectangle {
                 font.pixelSize: 9
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
-                color: Ui.Palette.secondary
+                color: AppPalette.secondary
             }
             Icon {
                 name: card.symbol
-                color: Ui.Palette.accent
+                color: AppPalette.accent
                 implicitWidth: 12
                 implicitHeight: 12
             }
@@ -60,16 +58,18 @@ Rectangle {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 17
             maximumLineCount: 1
-            color: Ui.Palette.primary
+            color: AppPalette.primary
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: 9
 
-            // SLOTS: the slot strip goes here.
-            Item {
+            DownloadSlotStrip {
                 visible: card.showsSlots
+                Layout.preferredWidth: 95
                 Layout.maximumWidth: 95
+                items: card.slotItems
+                capacity: card.slotCount
             }
             Label {
                 Layout.fillWidth: true
@@ -78,7 +78,7 @@ Rectangle {
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
                 font.pixelSize: 10
-                color: Ui.Palette.secondary
+                color: AppPalette.secondary
             }
         }
     }

@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.App
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The open row's details: source, target, date, format, resume support, the final summary,
 // the message and the copy and remove buttons.
@@ -18,12 +16,12 @@ Rectangle {
     objectName: "detailsPane"
     implicitHeight: column.implicitHeight + 26
     radius: 8
-    color: Ui.Palette.background
+    color: AppPalette.background
 
     component Caption: Label {
         font.family: Theme.fontFamily
         font.pixelSize: 10
-        color: Ui.Palette.secondary
+        color: AppPalette.secondary
     }
     component Value: TextEdit {
         Layout.fillWidth: true
@@ -32,8 +30,23 @@ Rectangle {
         wrapMode: TextEdit.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: 10
-        color: Ui.Palette.secondary
-        selectionColor: Ui.Palette.accent
+        color: AppPalette.secondary
+        selectionColor: AppPalette.accent
+    }
+
+    Component {
+        id: finalConnections
+        ConnectionProgressView {
+            connections: pane.connections
+            status: pane.presenter.completedStatus
+        }
+    }
+    Component {
+        id: finalStreams
+        VideoProgressView {
+            progress: pane.presenter.videoProgress
+            status: pane.presenter.completedStatus
+        }
     }
 
     ColumnLayout {
@@ -78,13 +91,18 @@ Rectangle {
             }
         }
 
-        // SUMMARY: the final per-connection or per-stream view goes here.
+        Loader {
+            Layout.fillWidth: true
+            active: pane.presenter.isCompleted
+            visible: active
+            sourceComponent: pane.presenter.detailView === "video" ? finalStreams : finalConnections
+        }
 
         Value {
             objectName: "detailsMessage"
             visible: pane.presenter.message.length > 0
             text: pane.presenter.message
-            color: pane.presenter.messageIsError ? Ui.Palette.red : Ui.Palette.secondary
+            color: pane.presenter.messageIsError ? AppPalette.red : AppPalette.secondary
         }
 
         RowLayout {
@@ -104,7 +122,7 @@ Rectangle {
                 text: pane.presenter.removeTitle
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
-                palette.buttonText: Ui.Palette.red
+                palette.buttonText: AppPalette.red
                 hoverEnabled: true
                 ToolTip.text: pane.presenter.removeHelp
                 ToolTip.visible: hovered

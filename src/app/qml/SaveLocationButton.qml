@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // Opens the download folder; its help text is the folder's full path.
 AbstractButton {
@@ -26,7 +24,7 @@ AbstractButton {
 
         Icon {
             name: "folder"
-            color: Ui.Palette.accent
+            color: AppPalette.accent
             implicitWidth: 16
             implicitHeight: 16
         }
@@ -40,7 +38,7 @@ AbstractButton {
                 font.pixelSize: 8
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
-                color: Ui.Palette.secondary
+                color: AppPalette.secondary
             }
             Label {
                 Layout.fillWidth: true
@@ -49,12 +47,12 @@ AbstractButton {
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
-                color: Ui.Palette.primary
+                color: AppPalette.primary
             }
         }
         Icon {
             name: "arrow.up.right"
-            color: Ui.Palette.secondary
+            color: AppPalette.secondary
             implicitWidth: 10
             implicitHeight: 10
         }

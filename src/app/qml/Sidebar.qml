@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.App
+import Orvella.Brand
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // The dashboard's sidebar: brand, the LIBRARY filters with their counts, the save location
 // and the settings link.
@@ -16,20 +15,17 @@ Rectangle {
     signal filterChosen(string key)
     signal settingsRequested
 
-    color: Ui.Palette.background
+    color: AppPalette.background
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        // BRAND: the lockup goes here.
-        Item {
-            Layout.fillWidth: true
+        BrandView {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.topMargin: 27
             Layout.bottomMargin: 34
-            implicitHeight: 42
         }
 
         Label {
@@ -41,7 +37,7 @@ Rectangle {
             font.pixelSize: 10
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
-            color: Ui.Palette.secondary
+            color: AppPalette.secondary
         }
 
         ColumnLayout {
@@ -84,7 +80,7 @@ Rectangle {
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: Ui.Palette.line
+                color: AppPalette.line
             }
             AbstractButton {
                 id: settingsLink
@@ -95,7 +91,7 @@ Rectangle {
                     spacing: 6
                     Icon {
                         name: "gearshape"
-                        color: Ui.Palette.secondary
+                        color: AppPalette.secondary
                         implicitWidth: 12
                         implicitHeight: 12
                     }
@@ -103,7 +99,7 @@ Rectangle {
                         text: "Settings"
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
-                        color: settingsLink.hovered ? Ui.Palette.primary : Ui.Palette.secondary
+                        color: settingsLink.hovered ? AppPalette.primary : AppPalette.secondary
                     }
                 }
                 background: null

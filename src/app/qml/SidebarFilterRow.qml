@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // One LIBRARY filter: icon, title and count; the whole rounded rectangle is the click target.
 AbstractButton {
@@ -26,7 +24,7 @@ AbstractButton {
     Accessible.name: title
     Accessible.description: count + ""
 
-    readonly property color tint: selected ? Ui.Palette.accent : Ui.Palette.primary
+    readonly property color tint: selected ? AppPalette.accent : AppPalette.primary
 
     contentItem: RowLayout {
         spacing: 11
@@ -57,12 +55,12 @@ AbstractButton {
             font.family: Theme.monospacedFamily
             font.pixelSize: 11
             font.weight: Font.Medium
-            color: row.selected ? Ui.Palette.accent : Ui.Palette.secondary
+            color: row.selected ? AppPalette.accent : AppPalette.secondary
         }
     }
     background: Rectangle {
         radius: 9
-        color: row.selected ? Qt.rgba(Ui.Palette.accent.r, Ui.Palette.accent.g, Ui.Palette.accent.b, 0.1)
-                            : row.hovered ? Ui.Palette.line : "transparent"
+        color: row.selected ? Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.1)
+                            : row.hovered ? AppPalette.line : "transparent"
     }
 }

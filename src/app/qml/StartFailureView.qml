@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
-// QtQuick has a Palette type of its own; the qualifier picks the application's.
-import Orvella.Components as Ui
 
 // Shown instead of the dashboard when the engine could not open the library.
 Rectangle {
@@ -12,7 +10,7 @@ Rectangle {
     property string startupError
     signal openDataFolder
 
-    color: Ui.Palette.background
+    color: AppPalette.background
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -25,7 +23,7 @@ Rectangle {
             implicitWidth: 40
             implicitHeight: 40
             name: "externaldrive.badge.exclamationmark"
-            color: Ui.Palette.secondary
+            color: AppPalette.secondary
         }
         Label {
             objectName: "failureTitle"
@@ -34,7 +32,7 @@ Rectangle {
             font.family: Theme.fontFamily
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: Ui.Palette.primary
+            color: AppPalette.primary
         }
         Label {
             objectName: "failureDescription"
@@ -44,7 +42,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 13
-            color: Ui.Palette.secondary
+            color: AppPalette.secondary
             text: "Your saved data has been preserved. " + (view.startupError || "Unknown error")
         }
         Button {

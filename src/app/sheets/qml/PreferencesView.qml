@@ -24,11 +24,9 @@ Window {
     color: AppPalette.background
 
     // The helpers are looked for again each time the window shows.
-    function appear() {
-        tools.refreshTools();
-        show();
-        raise();
-        requestActivate();
+    onVisibleChanged: {
+        if (visible)
+            tools.refreshTools();
     }
 
     SettingsEditor {
@@ -41,8 +39,10 @@ Window {
         objectName: "preferencesModel"
     }
 
+    // Without an engine the window stays empty.
     Pane {
         anchors.fill: parent
+        visible: !!window.manager
         padding: 0
         palette.window: AppPalette.background
         palette.windowText: AppPalette.primary

@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
+import Orvella.Sheets
 
 // The updater's word after a check: what it found, with a link to a newer release's page.
+// It opens by itself whenever the updater reports.
 Dialog {
     id: dialog
 
@@ -18,11 +20,15 @@ Dialog {
     palette.windowText: AppPalette.primary
     palette.text: AppPalette.primary
 
-    function show(title, message, page) {
-        dialog.title = title;
-        dialog.message = message;
-        dialog.page = page;
-        open();
+    Connections {
+        target: UpdateManager
+
+        function onReported(title, message, page) {
+            dialog.title = title;
+            dialog.message = message;
+            dialog.page = page;
+            dialog.open();
+        }
     }
 
     header: Label {

@@ -1,0 +1,107 @@
+// The window's adapters over a real engine: the list model, the row actions and the state.
+#include "AppState.h"
+#include "DownloadListModel.h"
+#include "EngineAlert.h"
+#include "EngineHarness.h"
+#include "RowActions.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <gmock/gmock.h>
+
+namespace {
+
+TEST(DownloadListModelTest, FollowsTheEngineRowByRowAndNeverResets)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    harness.server.serve(u"/slow.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(6 * 1024 * 1024)));
+    const QUuid older = engine.add(harness.server.url(u"/older.bin"_qs).toString(), std::nullopt, std::nullopt, false);
+
+    DownloadListModel model;
+    model.setManager(&engine);
+    ASSERT_EQ(model.rowCount(), 1);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+
+    const QUuid id = harness.add(u"/slow.bin"_qs, 2);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0) << "a new download is inserted at the top";
+    EXPECT_EQ(model.index(0).data(DownloadListModel::IdRole).toString(), id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(model.index(1).data(DownloadListModel::IdRole).toString(), older.toString(QUuid::WithoutBraces).toUpper());
+
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    const QList<int> progressRoles{DownloadListModel::ItemRole, DownloadListModel::ConnectionsRole};
+    int progressNotices = 0;
+    for (const QList<QVariant> &notice : std::as_const(changed)) {
+        const auto top = notice.at(0).value<QModelIndex>();
+        const auto bottom = notice.at(1).value<QModelIndex>();
+        EXPECT_EQ(top, bottom) << "one row per notice";
+        EXPECT_EQ(top.row(), 0);
+        const auto roles = notice.at(2).value<QList<int>>();
+        EXPECT_FALSE(roles.isEmpty());
+        progressNotices += roles == progressRoles ? 1 : 0;
+    }
+    EXPECT_GT(progressNotices, 0) << "byte progress touches the item and its connections only";
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_TRUE(layout.isEmpty());
+    EXPECT_EQ(model.index(0).data(DownloadListModel::StatusRole).toInt(), int(DownloadStatus::completed));
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    engine.remove(older);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    const QUuid id = engine.add(u"http://127.0.0.1:9/a%20b/file.zip?x=1"_qs, std::nullopt, std::nullopt, false);
+    const QString itemId = id.toString(QUuid::WithoutBraces).toUpper();
+    RowActions actions;
+    actions.setManager(&engine);
+    EngineAlert alert;
+    alert.setManager(&engine);
+
+    actions.run(u"copyLink"_qs, itemId);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"http://127.0.0.1:9/a%20b/file.zip?x=1"_qs);
+
+    actions.run(u"reveal"_qs, itemId);
+    EXPECT_TRUE(alert.shown()) << "an item without a saved file cannot be shown";
+    EXPECT_EQ(alert.message(), RowActions::missingFileText());
+    EXPECT_EQ(alert.message(),
+              u"This file is no longer in its saved location. It may have been moved or deleted."_qs);
+    alert.dismiss();
+    EXPECT_FALSE(engine.alertMessage().has_value());
+
+    actions.run(u"resume"_qs, itemId);
+    EXPECT_NE(harness.status(id), DownloadStatus::paused);
+    actions.run(u"pause"_qs, itemId);
+    EXPECT_EQ(harness.status(id), DownloadStatus::paused);
+    actions.run(u"remove"_qs, itemId);
+    EXPECT_EQ(harness.item(id), nullptr);
+}
+
+TEST(AppStateTest, DataFolderComesFromTheEnvironmentAsGiven)
+{
+    QProcessEnvironment environment;
+    EXPECT_EQ(AppState::dataFolder(environment), DownloadManager::defaultRoot());
+    environment.insert(u"DOWNLOAD_MANAGER_DATA_DIR"_qs, u"~/not expanded"_qs);
+    EXPECT_EQ(AppState::dataFolder(environment), QUrl::fromLocalFile(u"~/not expanded"_qs));
+
+    QTemporaryDir data;
+    environment.insert(u"DOWNLOAD_MANAGER_DATA_DIR"_qs, data.path());
+    AppState state(environment);
+    ASSERT_NE(state.manager(), nullptr);
+    EXPECT_TRUE(state.startupError().isEmpty());
+    state.manager()->shutdown();
+    EXPECT_TRUE(QFile::exists(data.filePath(u"state.json"_qs))) << "the engine saves into the named folder";
+}
+
+} // namespace
