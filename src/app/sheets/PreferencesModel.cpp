@@ -4,6 +4,8 @@
 #include "video/VideoTools.h"
 
 #include <QDesktopServices>
+#include <QEvent>
+#include <QWindow>
 #include <QDir>
 #include <QUrl>
 
@@ -58,4 +60,21 @@ void PreferencesModel::openLicenses() const
     const QString resources = ApplicationFolder::resource({});
     if (QDir(resources).exists())
         QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationFolder::resource(u"Licenses"_s)));
+}
+
+void PreferencesModel::componentComplete()
+{
+    for (QObject *owner = parent(); owner; owner = owner->parent()) {
+        if (QWindow *window = qobject_cast<QWindow *>(owner)) {
+            window->installEventFilter(this);
+            return;
+        }
+    }
+}
+
+bool PreferencesModel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        refreshTools();
+    return QObject::eventFilter(watched, event);
 }

@@ -2,16 +2,19 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QtQmlIntegration>
 
 /// What the settings window shows besides the engine's settings: the state of the video
 /// helpers, read again each time the window shows and on "Check tools again", and the
-/// version of the application.
-class PreferencesModel : public QObject
+/// version of the application. Declared in a window, it reads the helpers again whenever
+/// that window shows.
+class PreferencesModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QStringList missing READ missing NOTIFY missingChanged)
     Q_PROPERTY(QString toolsStatus READ toolsStatus NOTIFY missingChanged)
@@ -39,8 +42,14 @@ public:
     /// Opens the folder of open-source notices inside the application folder.
     Q_INVOKABLE void openLicenses() const;
 
+    void classBegin() override {}
+    void componentComplete() override;
+
 signals:
     void missingChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QStringList m_missing;

@@ -23,11 +23,6 @@ Window {
     maximumHeight: 660
     color: AppPalette.background
 
-    // The helpers are looked for again each time the window shows.
-    onVisibleChanged: {
-        if (visible)
-            tools.refreshTools();
-    }
 
     SettingsEditor {
         id: settings
