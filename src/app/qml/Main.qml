@@ -78,8 +78,8 @@ ApplicationWindow {
             manager: window.manager
             addDownloadSheet: AddDownloadView {
                 manager: window.manager
+                visible: dashboardView.showingAdd
                 onClosed: dashboardView.showingAdd = false
-                Component.onCompleted: open()
             }
         }
     }
