@@ -148,7 +148,7 @@ SheetPopup {
                     const context = getContext("2d");
                     context.reset();
                     context.lineWidth = 2;
-                    context.strokeStyle = AppPalette.secondary;
+                    context.strokeStyle = AppPalette.accent;
                     context.beginPath();
                     context.arc(width / 2, height / 2, width / 2 - 1.5, 0, 1.5 * Math.PI);
                     context.stroke();
