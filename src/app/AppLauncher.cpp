@@ -8,6 +8,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The sheets open with every window, whichever program loads it.
+Q_IMPORT_QML_PLUGIN(Orvella_SheetsPlugin)
 
 namespace AppLauncher {
 

@@ -13,6 +13,8 @@ AppSession::AppSession(const QString &dataPath)
     environment.insert(QStringLiteral("DOWNLOAD_MANAGER_DATA_DIR"), dataPath);
     m_state = std::make_unique<AppState>(environment);
     m_shell = std::make_unique<AppShell>(m_state.get());
+    // The welcome sheet would cover the window on a first start; its own tests open it.
+    m_shell->finishWelcome();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_window = AppLauncher::load(*m_engine, *m_shell);
     if (m_window)

@@ -176,7 +176,11 @@ TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
 TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSheet)
 {
     QObject *dashboard = session->dashboard();
-    const auto reset = [&] { dashboard->setProperty("showingAdd", false); };
+    // Each request opens the sheet; it is gone before the next one.
+    const auto reset = [&] {
+        dashboard->setProperty("showingAdd", false);
+        EXPECT_TRUE(AppSession::waitUntil([&] { return !session->window()->findChild<QObject *>(u"addDownloadSheet"_qs); }));
+    };
     const auto asked = [&] { return dashboard->property("showingAdd").toBool(); };
 
     session->window()->requestActivate();

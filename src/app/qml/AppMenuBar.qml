@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvella.App
+import Orvella.Sheets
 
 // The menu commands. Without an engine the shell skips the engine calls, so nothing is disabled.
 MenuBar {
@@ -65,9 +66,9 @@ MenuBar {
         }
         MenuSeparator {}
         Action {
-            // Enabled by the update wrapper once updates are configured.
             text: "Check for Updates…"
-            enabled: false
+            enabled: UpdateManager.canCheck
+            onTriggered: UpdateManager.checkNow()
         }
     }
 }

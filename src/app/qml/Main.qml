@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orvella.App
 import Orvella.Components
+import Orvella.Sheets
 
 // The one main window: the dashboard over the engine, or the start-failure screen.
 ApplicationWindow {
@@ -11,10 +12,17 @@ ApplicationWindow {
     readonly property DownloadManager manager: shell.state.manager
     /// The settings window, a Window shown from Edit > Preferences… and the sidebar link;
     /// without an engine it opens empty.
-    property Component settingsWindow: null
+    property Component settingsWindow: PreferencesView {
+        manager: window.manager
+        shell: window.shell
+    }
     /// The welcome sheet, shown over the dashboard while the shell's `showWelcome` holds; its
     /// finish action is `shell.finishWelcome()`.
-    property Component welcomeSheet: null
+    property Component welcomeSheet: WelcomeView {
+        manager: window.manager
+        shell: window.shell
+        Component.onCompleted: open()
+    }
 
     title: "Orvella"
     width: 1120
@@ -64,10 +72,19 @@ ApplicationWindow {
         id: dashboard
 
         DashboardView {
+            id: dashboardView
+
             shell: window.shell
             manager: window.manager
+            addDownloadSheet: AddDownloadView {
+                manager: window.manager
+                visible: dashboardView.showingAdd
+                onClosed: dashboardView.showingAdd = false
+            }
         }
     }
+
+    UpdateReportDialog {}
 
     Component {
         id: startFailure

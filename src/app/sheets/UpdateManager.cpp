@@ -1,0 +1,66 @@
+#include "UpdateManager.h"
+
+#include "ApplicationFolder.h"
+#include "PreferencesModel.h"
+#include "Updater.h"
+
+using namespace Qt::StringLiterals;
+
+UpdateManager::UpdateManager(QObject *parent)
+    : UpdateManager(ApplicationFolder::info(), parent)
+{
+}
+
+UpdateManager::UpdateManager(const QJsonObject &info, QObject *parent)
+    : QObject(parent)
+{
+    if (!isConfigured(info))
+        return;
+    m_controller = std::make_unique<Updater>(QUrl(info.value(u"OVUpdateFeedURL").toString(), QUrl::StrictMode),
+                                             PreferencesModel::version(info));
+    // The flags follow the updater a turn of the event loop later, as observed properties do.
+    connect(m_controller.get(), &Updater::canCheckForUpdatesChanged, this, &UpdateManager::setCanCheck,
+            Qt::QueuedConnection);
+    connect(m_controller.get(), &Updater::automaticallyChecksForUpdatesChanged, this,
+            &UpdateManager::setAutomaticallyChecksFlag, Qt::QueuedConnection);
+    connect(m_controller.get(), &Updater::reported, this, &UpdateManager::reported);
+    m_controller->start();
+    m_canCheck = m_controller->canCheckForUpdates();
+    m_automaticallyChecks = m_controller->automaticallyChecksForUpdates();
+}
+
+UpdateManager::~UpdateManager() = default;
+
+bool UpdateManager::isConfigured(const QJsonObject &info)
+{
+    const QJsonValue value = info.value(u"OVUpdatesEnabled");
+    return value.isBool() && value.toBool();
+}
+
+void UpdateManager::checkNow()
+{
+    if (m_controller)
+        m_controller->checkForUpdates();
+}
+
+void UpdateManager::setAutomaticallyChecks(bool checks)
+{
+    if (m_controller)
+        m_controller->setAutomaticallyChecksForUpdates(checks);
+}
+
+void UpdateManager::setCanCheck(bool canCheck)
+{
+    if (m_canCheck == canCheck)
+        return;
+    m_canCheck = canCheck;
+    emit canCheckChanged();
+}
+
+void UpdateManager::setAutomaticallyChecksFlag(bool checks)
+{
+    if (m_automaticallyChecks == checks)
+        return;
+    m_automaticallyChecks = checks;
+    emit automaticallyChecksChanged();
+}

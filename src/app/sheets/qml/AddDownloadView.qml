@@ -1,0 +1,267 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+import Orvella.Sheets
+
+// The new-download sheet: a link in, a file or a video out, confirmed into the engine.
+// Closing it in any way stops its check; a new sheet starts empty.
+SheetPopup {
+    id: sheet
+
+    required property var manager
+
+    objectName: "addDownloadSheet"
+    width: 580
+    padding: 24
+    closePolicy: Popup.CloseOnEscape
+    font.pixelSize: 12
+
+    onOpened: linkField.forceActiveFocus()
+    onClosed: form.cancel()
+
+    function confirm() {
+        if (form.primaryEnabled)
+            form.activatePrimary();
+    }
+
+    AddDownloadModel {
+        id: form
+        objectName: "addDownloadModel"
+        manager: sheet.manager
+        onAdded: sheet.close()
+        onLinkChanged: {
+            if (linkField.text !== link)
+                linkField.text = link;
+        }
+    }
+
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 18
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                spacing: 7
+
+                Label {
+                    text: "New download"
+                    font.pixelSize: 24
+                    font.weight: Font.Bold
+                }
+                Label {
+                    text: "Paste a link. We’ll find the download options."
+                    color: AppPalette.secondary
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Icon {
+                name: "arrow.down.circle"
+                color: AppPalette.accent
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                Label {
+                    text: "Download link"
+                    font.weight: Font.Medium
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "pasteButton"
+                    text: "Paste"
+                    flat: true
+                    padding: 2
+                    onClicked: form.paste()
+                    contentItem: Text {
+                        text: "Paste"
+                        font: sheet.font
+                        color: AppPalette.accent
+                    }
+                    background: null
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                // Two lines high, growing to three.
+                implicitHeight: Math.min(Math.max(linkField.contentHeight, 2 * linkField.lineHeight),
+                                         3 * linkField.lineHeight) + 24
+                radius: 8
+                color: AppPalette.surface
+                border.color: AppPalette.line
+
+                TextArea {
+                    id: linkField
+
+                    readonly property real lineHeight: fontMetrics.lineSpacing
+
+                    objectName: "linkField"
+                    anchors.fill: parent
+                    padding: 12
+                    wrapMode: TextEdit.WrapAnywhere
+                    placeholderText: "Paste a download link here"
+                    placeholderTextColor: AppPalette.tertiary
+                    color: AppPalette.primary
+                    background: null
+                    Accessible.name: "Download link"
+                    onTextChanged: form.link = text
+                    Keys.onReturnPressed: sheet.confirm()
+                    Keys.onEnterPressed: sheet.confirm()
+
+                    FontMetrics {
+                        id: fontMetrics
+                        font: linkField.font
+                    }
+                }
+            }
+            Label {
+                text: "Links are checked automatically. Nothing downloads until you confirm."
+                font.pixelSize: 10
+                color: AppPalette.secondary
+            }
+        }
+
+        RowLayout {
+            objectName: "checkingLine"
+            visible: form.checking
+            Layout.topMargin: 6
+            Layout.bottomMargin: 6
+            spacing: 10
+
+            // A small indeterminate spinner: three quarters of a ring, turning.
+            Canvas {
+                implicitWidth: 14
+                implicitHeight: 14
+                onPaint: {
+                    const context = getContext("2d");
+                    context.reset();
+                    context.lineWidth = 2;
+                    context.strokeStyle = AppPalette.accent;
+                    context.beginPath();
+                    context.arc(width / 2, height / 2, width / 2 - 1.5, 0, 1.5 * Math.PI);
+                    context.stroke();
+                }
+
+                RotationAnimator on rotation {
+                    from: 0
+                    to: 360
+                    duration: 900
+                    loops: Animation.Infinite
+                    running: form.checking
+                }
+            }
+            Label {
+                text: "Checking link and available options…"
+                color: AppPalette.secondary
+            }
+        }
+
+        Rectangle {
+            objectName: form.resultKind === "video" ? "videoCard" : "fileCard"
+            visible: form.resultKind !== ""
+            Layout.fillWidth: true
+            implicitHeight: cardContent.implicitHeight + 28
+            radius: 10
+            color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.07)
+
+            Loader {
+                id: cardContent
+                anchors.fill: parent
+                anchors.margins: 14
+                sourceComponent: form.resultKind === "video" ? videoCard : (form.resultKind === "file" ? fileCard : null)
+            }
+        }
+        DestinationOptions {
+            visible: form.resultKind !== ""
+            Layout.fillWidth: true
+            model: form
+            onConfirmed: sheet.confirm()
+        }
+
+        Label {
+            objectName: "failureLine"
+            visible: form.failure !== ""
+            Layout.fillWidth: true
+            text: form.failure
+            font.pixelSize: 11
+            color: AppPalette.red
+            wrapMode: Text.Wrap
+            leftPadding: 18
+
+            Icon {
+                name: "exclamationmark.circle"
+                color: AppPalette.red
+                width: 13
+                height: 13
+                y: 1
+            }
+        }
+        Label {
+            objectName: "errorLine"
+            visible: form.error !== ""
+            Layout.fillWidth: true
+            text: form.error
+            font.pixelSize: 11
+            color: AppPalette.red
+            wrapMode: Text.Wrap
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: AppPalette.line
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            Label {
+                visible: form.resultKind !== ""
+                text: "Existing files are never overwritten."
+                font.pixelSize: 10
+                color: AppPalette.secondary
+            }
+            Item { Layout.fillWidth: true }
+            SheetButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: sheet.close()
+            }
+            SheetButton {
+                objectName: "primaryButton"
+                prominent: true
+                text: form.primaryTitle
+                enabled: form.primaryEnabled
+                onClicked: form.activatePrimary()
+            }
+        }
+    }
+
+    Component {
+        id: fileCard
+
+        FileCard {
+            fileName: form.fileName
+            details: form.fileDetails
+        }
+    }
+    Component {
+        id: videoCard
+
+        VideoOptions {
+            model: form
+        }
+    }
+}

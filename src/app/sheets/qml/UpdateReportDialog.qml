@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvella.Components
+import Orvella.Sheets
+
+// The updater's word after a check: what it found, with a link to a newer release's page.
+// It opens by itself whenever the updater reports.
+Dialog {
+    id: dialog
+
+    property string message
+    property url page
+
+    objectName: "updateReport"
+    anchors.centerIn: Overlay.overlay
+    width: 380
+    modal: true
+    padding: 20
+    palette.windowText: AppPalette.primary
+    palette.text: AppPalette.primary
+
+    Connections {
+        target: UpdateManager
+
+        function onReported(title, message, page) {
+            dialog.title = title;
+            dialog.message = message;
+            dialog.page = page;
+            dialog.open();
+        }
+    }
+
+    header: Label {
+        text: dialog.title
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        padding: 20
+    palette.windowText: AppPalette.primary
+    palette.text: AppPalette.primary
+        bottomPadding: 0
+        wrapMode: Text.Wrap
+    }
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        Label {
+            objectName: "updateMessage"
+            Layout.fillWidth: true
+            text: dialog.message
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+
+            Item { Layout.fillWidth: true }
+            SheetButton {
+                visible: dialog.page.toString() !== ""
+                text: "View Release"
+                onClicked: {
+                    Qt.openUrlExternally(dialog.page);
+                    dialog.close();
+                }
+            }
+            SheetButton {
+                prominent: true
+                text: "OK"
+                onClicked: dialog.close()
+            }
+        }
+    }
+    background: Rectangle {
+        radius: 12
+        color: AppPalette.background
+        border.color: AppPalette.line
+    }
+}

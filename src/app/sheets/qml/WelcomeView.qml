@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Orvella.Brand
+import Orvella.Components
+import Orvella.Sheets
+
+// The first-run sheet. Only its Continue button closes it, and not while the application
+// runs from a read-only volume.
+SheetPopup {
+    id: sheet
+
+    required property var manager
+    required property var shell
+    readonly property bool onInstaller: shell.onInstaller
+
+    objectName: "welcomeSheet"
+    width: 590
+    padding: 36
+    closePolicy: Popup.NoAutoClose
+    font.pixelSize: 13
+
+    function chooseFolder(folder) {
+        settings.directory = folder;
+    }
+
+    function finish() {
+        if (!sheet.onInstaller)
+            sheet.shell.finishWelcome();
+    }
+
+    SettingsEditor {
+        id: settings
+        manager: sheet.manager
+    }
+
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 24
+        Keys.onReturnPressed: sheet.finish()
+        Keys.onEnterPressed: sheet.finish()
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 106
+            implicitHeight: 106
+            radius: 25
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.lighter(AppPalette.accent, 1.25) }
+                GradientStop { position: 1; color: AppPalette.accent }
+            }
+
+            OrvellaSymbol {
+                anchors.centerIn: parent
+                width: 58
+                height: 64
+                detailed: true
+                color: "white"
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 9
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Welcome to Orvella"
+                font.pixelSize: 29
+                font.weight: Font.Bold
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Your downloads, ready when you are."
+                color: AppPalette.secondary
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: steps.implicitHeight + 48
+            radius: 18
+            color: Qt.rgba(AppPalette.primary.r, AppPalette.primary.g, AppPalette.primary.b, 0.05)
+
+            ColumnLayout {
+                id: steps
+                anchors.fill: parent
+                anchors.margins: 24
+                spacing: 20
+
+                WelcomeStep {
+                    objectName: "installerHint"
+                    visible: sheet.onInstaller
+                    symbol: "externaldrive"
+                    title: "Drag Orvella into Applications, then open it from there."
+                }
+                SheetButton {
+                    visible: sheet.onInstaller
+                    text: "Open Applications"
+                    onClicked: Qt.openUrlExternally("file:///Applications")
+                }
+                WelcomeStep {
+                    objectName: "folderStep"
+                    symbol: "folder"
+                    title: "Choose where downloads go"
+                    detail: settings.directoryPath
+                    detailLines: 2
+
+                    SheetButton {
+                        text: "Choose…"
+                        onClicked: folderDialog.open()
+                    }
+                }
+                WelcomeStep {
+                    symbol: "link"
+                    title: "Paste a link to begin"
+                    detail: "We detect the download type and show quality options for supported videos."
+                }
+                WelcomeStep {
+                    symbol: "arrow.down.circle"
+                    title: "Video tools included"
+                    detail: "Everything needed to save supported videos and audio is built in."
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 10
+
+            SheetButton {
+                objectName: "continueButton"
+                Layout.alignment: Qt.AlignHCenter
+                prominent: true
+                implicitHeight: 34
+                leftPadding: 22
+                rightPadding: 22
+                font.pixelSize: 13
+                text: "Continue to Orvella"
+                enabled: !sheet.onInstaller
+                onClicked: sheet.finish()
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Help & support"
+                color: AppPalette.accent
+                font.pixelSize: 12
+                font.underline: helpArea.containsMouse
+
+                MouseArea {
+                    id: helpArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sheet.shell.openSupport()
+                }
+            }
+        }
+    }
+
+    FolderDialog {
+        id: folderDialog
+        objectName: "welcomeFolderDialog"
+        title: "Choose a download folder"
+        currentFolder: settings.directory
+        onAccepted: sheet.chooseFolder(selectedFolder)
+    }
+}

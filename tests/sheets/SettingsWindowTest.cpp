@@ -1,0 +1,141 @@
+// The settings window in the real application: the engine's settings, the video helpers and
+// the update check against a feed served from 127.0.0.1.
+
+#include "QStringPrinter.h"
+#include "ApplicationFixture.h"
+#include "OpenApplication.h"
+
+#include "TestServer.h"
+#include "video/VideoTools.h"
+#include <QDebug>
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SettingsWindowTest : public testing::Test
+{
+protected:
+    void open()
+    {
+        app = std::make_unique<OpenApplication>(data.path());
+        ASSERT_NE(app->window(), nullptr);
+        app->shell().finishWelcome();
+        showSettings();
+    }
+
+    void showSettings()
+    {
+        app->shell().requestSettings();
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"simultaneousStepper"_s); }));
+    }
+
+    void closeSettings()
+    {
+        qobject_cast<QWindow *>(app->find(u"preferencesWindow"_s))->close();
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return !app->isShown(u"simultaneousStepper"_s); }));
+    }
+
+    /// One step of the stepper, as its arrows make it.
+    void stepOnce(const char *direction)
+    {
+        QObject *stepper = app->find(u"simultaneousStepper"_s);
+        QMetaObject::invokeMethod(stepper, direction);
+        app->activate(u"simultaneousStepper"_s, "valueModified");
+    }
+
+    /// The settings as the engine saved them.
+    [[nodiscard]] DownloadSettings saved() const
+    {
+        return DownloadManager(QUrl::fromLocalFile(data.path())).settings();
+    }
+
+    QTemporaryDir data;
+    ApplicationFixture folder;
+    std::unique_ptr<OpenApplication> app;
+};
+
+TEST_F(SettingsWindowTest, TheStepperAndThePickerChangeTheEnginesSettingsAndSaveThem)
+{
+    open();
+    EXPECT_EQ(app->text(u"simultaneousLabel"_s), u"Simultaneous downloads: 2"_s);
+    stepOnce("increase");
+    EXPECT_EQ(app->engine().settings().simultaneousDownloads, 3);
+    EXPECT_EQ(saved().simultaneousDownloads, 3);
+    EXPECT_EQ(app->text(u"simultaneousLabel"_s), u"Simultaneous downloads: 3"_s);
+    for (int step = 0; step < 5; ++step)
+        stepOnce("increase");
+    EXPECT_EQ(app->engine().settings().simultaneousDownloads, 6);
+    for (int step = 0; step < 8; ++step)
+        stepOnce("decrease");
+    EXPECT_EQ(app->engine().settings().simultaneousDownloads, 1);
+
+    QObject *picker = app->find(u"connectionsPicker"_s);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
+    app->activate(u"connectionsPicker"_s, "activated", Q_ARG(int, 3));
+    EXPECT_EQ(app->engine().settings().connectionsPerDownload, 8);
+    EXPECT_EQ(saved().connectionsPerDownload, 8);
+
+    // A stored 3 matches no entry until one is picked.
+    DownloadSettings settings = app->engine().settings();
+    settings.connectionsPerDownload = 3;
+    app->engine().updateSettings(settings);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
+    EXPECT_EQ(picker->property("displayText").toString(), QString());
+    app->activate(u"connectionsPicker"_s, "activated", Q_ARG(int, 1));
+    EXPECT_EQ(app->engine().settings().connectionsPerDownload, 2);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
+}
+
+TEST_F(SettingsWindowTest, TheVideoRowReadsTheHelpersOnEveryShowAndOnCheckToolsAgain)
+{
+    folder.provideHelpers({u"yt-dlp"_s, u"ffmpeg"_s, u"node"_s});
+    open();
+    EXPECT_EQ(app->text(u"videoSupportValue"_s), u"Setup needed"_s);
+    EXPECT_TRUE(app->text(u"toolsCaption"_s).startsWith(u"Some included video tools are missing."_s));
+
+    folder.provideHelpers({u"yt-dlp"_s, u"ffmpeg"_s, u"ffprobe"_s, u"node"_s});
+    app->activate(u"checkToolsButton"_s, "clicked");
+    EXPECT_EQ(app->text(u"videoSupportValue"_s), u"Ready"_s);
+    EXPECT_TRUE(app->text(u"toolsCaption"_s).startsWith(u"Paste a public video link in New Download."_s));
+
+    closeSettings();
+    folder.provideHelpers({u"ffmpeg"_s, u"ffprobe"_s, u"node"_s});
+    showSettings();
+    EXPECT_EQ(app->text(u"videoSupportValue"_s), u"Setup needed"_s);
+}
+
+TEST_F(SettingsWindowTest, WithoutUpdatesTheVersionAndTheReleaseCaptionShow)
+{
+    open();
+    EXPECT_EQ(app->text(u"versionValue"_s), u"Development"_s);
+    EXPECT_FALSE(app->isShown(u"checkForUpdatesButton"_s));
+    EXPECT_FALSE(app->isShown(u"automaticChecksToggle"_s));
+}
+
+TEST_F(SettingsWindowTest, CheckForUpdatesReportsANewerVersionFromTheFeed)
+{
+    TestServer server;
+    ServedFile feed;
+    feed.body = R"({"version": "2.0", "page": "https://orvella.app/releases/2.0"})";
+    feed.contentType = "application/json";
+    server.serve(u"/appcast.json"_s, feed);
+    folder.writeInfo({{u"OVUpdatesEnabled"_s, true},
+                      {u"OVUpdateFeedURL"_s, server.url(u"/appcast.json"_s).toString()},
+                      {u"CFBundleShortVersionString"_s, u"1.0"_s}});
+    open();
+    EXPECT_EQ(app->text(u"versionValue"_s), u"1.0"_s);
+    EXPECT_TRUE(app->isShown(u"automaticChecksToggle"_s));
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->item(u"checkForUpdatesButton"_s)->isEnabled(); }));
+
+    app->activate(u"checkForUpdatesButton"_s, "clicked");
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"updateMessage"_s); }));
+    EXPECT_EQ(app->text(u"updateMessage"_s), u"Orvella 2.0 is available. You have 1.0."_s);
+    EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// The welcome sheet in the real application: when it opens, and what Continue keeps.
+
+#include "QStringPrinter.h"
+#include "ApplicationFixture.h"
+#include "OpenApplication.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WelcomeSheetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+    }
+
+    void TearDown() override { QSettings().clear(); }
+
+    QTemporaryDir data;
+    QTemporaryDir chosen;
+    ApplicationFixture folder;
+};
+
+TEST_F(WelcomeSheetTest, AnEmptyLibraryOnFirstStartOpensItAndContinueKeepsTheFolderAndTheFlag)
+{
+    {
+        OpenApplication app(data.path());
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); }));
+        EXPECT_FALSE(app.isShown(u"installerHint"_s));
+        const DownloadSettings before = app.engine().settings();
+        EXPECT_EQ(app.text(u"folderStepDetail"_s), QDir::cleanPath(before.directory.toLocalFile()));
+
+        // What the folder dialog hands over when the user confirms a folder.
+        QMetaObject::invokeMethod(app.find(u"welcomeSheet"_s), "chooseFolder",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(chosen.path())));
+        EXPECT_EQ(app.text(u"folderStepDetail"_s), chosen.path());
+        EXPECT_EQ(app.engine().settings().simultaneousDownloads, before.simultaneousDownloads);
+
+        ASSERT_TRUE(app.click(u"continueButton"_s));
+        EXPECT_TRUE(OpenApplication::waitUntil([&] { return !app.isShown(u"continueButton"_s); }));
+        EXPECT_TRUE(QSettings().value(u"OrvellaWelcomeCompleted"_s).toBool());
+    }
+    OpenApplication again(data.path());
+    EXPECT_EQ(QDir::cleanPath(again.engine().settings().directory.toLocalFile()), chosen.path());
+    EXPECT_FALSE(again.isShown(u"continueButton"_s));
+    EXPECT_EQ(again.find(u"welcomeSheet"_s), nullptr);
+}
+
+TEST_F(WelcomeSheetTest, TheHelpMenuOpensItAgainAndReturnFinishesIt)
+{
+    QSettings().setValue(u"OrvellaWelcomeCompleted"_s, true);
+    OpenApplication app(data.path());
+    EXPECT_EQ(app.find(u"welcomeSheet"_s), nullptr);
+    app.shell().setShowWelcome(true);
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); }));
+    app.press(u"continueButton"_s, Qt::Key_Return);
+    EXPECT_TRUE(OpenApplication::waitUntil([&] { return !app.shell().showWelcome(); }));
+}
+
+} // namespace
