@@ -473,11 +473,12 @@ void DownloadManager::clampSettings()
 void DownloadManager::pump()
 {
     while (m_active.size() < m_settings.simultaneousDownloads) {
-        // New items go to the top, so the oldest queued one is the last in the list.
-        const auto oldest = std::find_if(m_items.rbegin(), m_items.rend(), [this](const DownloadItem &item) {
+        // New items go to the top, so the oldest queued one is the last in the list. Read-only
+        // iterators: a writable pass would copy the whole list while the snapshot writer shares it.
+        const auto oldest = std::find_if(m_items.crbegin(), m_items.crend(), [this](const DownloadItem &item) {
             return item.status == DownloadStatus::queued && !m_active.contains(item.id);
         });
-        if (oldest == m_items.rend())
+        if (oldest == m_items.crend())
             return;
         startTask(*oldest);
     }

@@ -420,6 +420,17 @@ TEST_F(DownloadManagerTest, TheLastSnapshotIsOnDiskOnceTheEngineIsGone)
     EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, items);
 }
 
+TEST_F(DownloadManagerTest, LookingForQueuedItemsLeavesASharedListUncopied)
+{
+    DownloadManager &engine = harness.open();
+    for (int i = 0; i < 3; ++i)
+        engine.add(u"https://files.example/%1.bin"_s.arg(i), std::nullopt, std::nullopt, false);
+    // Held as the snapshot writer holds it: a writable pass over the list would copy all of it.
+    const QList<DownloadItem> held = engine.items();
+    engine.updateSettings({folder(harness.targetPath()), 4, 2});
+    EXPECT_EQ(engine.items().constData(), held.constData());
+}
+
 TEST_F(DownloadManagerTest, TheTimerStepSurvivesAViewThatChangesTheListMeanwhile)
 {
     DownloadManager &engine = harness.open();
