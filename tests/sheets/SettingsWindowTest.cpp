@@ -54,6 +54,12 @@ protected:
         return DownloadManager(QUrl::fromLocalFile(data.path())).settings();
     }
 
+    /// Whether the engine's writer thread puts the settings on disk in time.
+    [[nodiscard]] bool savedSoon(const std::function<bool(const DownloadSettings &)> &holds) const
+    {
+        return OpenApplication::waitUntil([&] { return holds(saved()); });
+    }
+
     QTemporaryDir data;
     ApplicationFixture folder;
     std::unique_ptr<OpenApplication> app;
@@ -65,7 +71,7 @@ TEST_F(SettingsWindowTest, TheStepperAndThePickerChangeTheEnginesSettingsAndSave
     EXPECT_EQ(app->text(u"simultaneousLabel"_s), u"Simultaneous downloads: 2"_s);
     stepOnce("increase");
     EXPECT_EQ(app->engine().settings().simultaneousDownloads, 3);
-    EXPECT_EQ(saved().simultaneousDownloads, 3);
+    EXPECT_TRUE(savedSoon([](const DownloadSettings &saved) { return saved.simultaneousDownloads == 3; }));
     EXPECT_EQ(app->text(u"simultaneousLabel"_s), u"Simultaneous downloads: 3"_s);
     for (int step = 0; step < 5; ++step)
         stepOnce("increase");
@@ -78,7 +84,7 @@ TEST_F(SettingsWindowTest, TheStepperAndThePickerChangeTheEnginesSettingsAndSave
     EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
     app->activate(u"connectionsPicker"_s, "activated", Q_ARG(int, 3));
     EXPECT_EQ(app->engine().settings().connectionsPerDownload, 8);
-    EXPECT_EQ(saved().connectionsPerDownload, 8);
+    EXPECT_TRUE(savedSoon([](const DownloadSettings &saved) { return saved.connectionsPerDownload == 8; }));
 
     // A stored 3 matches no entry until one is picked.
     DownloadSettings settings = app->engine().settings();
