@@ -56,6 +56,17 @@ bool isWaitingOrActive(DownloadStatus status)
     return status == DownloadStatus::queued || status.isActive();
 }
 
+void markPaused(DownloadItem &item)
+{
+    item.status = DownloadStatus::paused;
+    if (item.video)
+        item.message = u"Partial media is saved. Resume to reconnect to the video site."_s;
+    else if (item.supportsRanges)
+        item.message.reset();
+    else
+        item.message = u"This server requires a fresh start when resumed."_s;
+}
+
 } // namespace
 
 DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
@@ -84,8 +95,16 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
         }
     }
     reindexFrom(0);
+    // Parts of an item the library does not hold: an add whose save a crash overtook.
+    for (const QUuid &id : m_repository.partFolderIds()) {
+        if (!m_rows.contains(id))
+            discardPartsQuietly(id);
+    }
     for (qsizetype row = 0; row < m_items.size(); ++row)
         refreshProgress(m_items.at(row).id);
+    // No view has seen the list yet: it reads the counts as they are now.
+    m_progressChanged.clear();
+    m_progressChanged.squeeze();
 
     m_progressFlush.setSingleShot(true);
     m_progressFlush.setInterval(progressNoticeInterval);
@@ -158,7 +177,7 @@ QUuid DownloadManager::add(const QString &url, const std::optional<QString> &fil
         name.reset();
     const DownloadItem item = DownloadItem::create(source, name, usableFolder(directory), start);
     insertItem(item);
-    persist();
+    persistUserChange();
     pump();
     return item.id;
 }
@@ -172,7 +191,7 @@ QUuid DownloadManager::addVideo(const VideoInfo &info, const VideoQuality &quali
                                              usableFolder(directory), start);
     item.video = VideoDownload::from(info, quality, output);
     insertItem(item);
-    persist();
+    persistUserChange();
     pump();
     return item.id;
 }
@@ -182,21 +201,10 @@ void DownloadManager::pause(const QUuid &id)
     const auto row = index(id);
     if (!row || !isWaitingOrActive(m_items.at(*row).status))
         return;
-    editItem(id, ItemChange::Status, [](DownloadItem &item) {
-        item.status = DownloadStatus::paused;
-        if (item.video)
-            item.message = u"Partial media is saved. Resume to reconnect to the video site."_s;
-        else if (item.supportsRanges)
-            item.message.reset();
-        else
-            item.message = u"This server requires a fresh start when resumed."_s;
-    });
-    m_tokens.remove(id);
-    m_progressTokens.remove(id);
-    if (const auto task = m_active.value(id))
-        task->cancel();
+    editItem(id, ItemChange::Status, markPaused);
+    stopRun(id);
     setSpeed(id, std::nullopt);
-    persist();
+    persistUserChange();
 }
 
 void DownloadManager::resume(const QUuid &id)
@@ -211,57 +219,69 @@ void DownloadManager::resume(const QUuid &id)
         item.status = DownloadStatus::queued;
         item.message.reset();
     });
-    persist();
+    persistUserChange();
     pump();
 }
 
 void DownloadManager::pauseAll()
 {
-    const QList<DownloadItem> items = m_items;
-    for (const DownloadItem &item : items) {
-        if (isWaitingOrActive(item.status))
-            pause(item.id);
-    }
+    const bool stoppedAny = editAll(isWaitingOrActive, [this](DownloadItem &item) {
+        markPaused(item);
+        stopRun(item.id);
+        m_speeds.remove(item.id);
+    });
+    if (!stoppedAny)
+        return;
+    emit speedsChanged();
+    persistUserChange();
 }
 
 void DownloadManager::resumeAll()
 {
-    for (const DownloadItem &item : QList<DownloadItem>(m_items)) {
-        if (item.status != DownloadStatus::paused && item.status != DownloadStatus::failed)
-            continue;
-        editItem(item.id, ItemChange::Status, [](DownloadItem &changed) {
-            changed.status = DownloadStatus::queued;
-            changed.message.reset();
-        });
-    }
-    persist();
+    editAll([](DownloadStatus status) { return status == DownloadStatus::paused || status == DownloadStatus::failed; },
+            [](DownloadItem &item) {
+                item.status = DownloadStatus::queued;
+                item.message.reset();
+            });
+    persistUserChange();
     pump();
 }
 
 void DownloadManager::remove(const QUuid &id)
 {
-    m_tokens.remove(id);
-    m_progressTokens.remove(id);
-    m_progress.remove(id);
-    if (const auto task = m_active.value(id)) {
-        m_pendingRemoval.insert(id);
-        task->cancel();
-    } else {
-        discardPartsQuietly(id);
-    }
+    forget(id);
     while (const auto row = index(id))
         removeItem(*row);
     setSpeed(id, std::nullopt);
-    persist();
+    persistUserChange();
 }
 
 void DownloadManager::clearCompleted()
 {
-    const QList<DownloadItem> items = m_items;
-    for (const DownloadItem &item : items) {
+    QSet<QUuid> completed;
+    for (const DownloadItem &item : std::as_const(m_items)) {
         if (item.status == DownloadStatus::completed)
-            remove(item.id);
+            completed.insert(item.id);
     }
+    if (completed.isEmpty())
+        return;
+    // One listing of the part folders instead of a look for each item's.
+    const QSet<QUuid> withParts = m_repository.partFolderIds();
+    for (const QUuid &id : std::as_const(completed)) {
+        forget(id, withParts.contains(id));
+        m_speeds.remove(id);
+    }
+    // One pass over the list and one notice for the views, however many rows go.
+    emit listAboutToBeReset();
+    m_items.removeIf([&](const DownloadItem &item) { return completed.contains(item.id); });
+    m_items.squeeze();
+    m_rows.clear();
+    m_rows.squeeze();
+    reindexFrom(0);
+    emit listReset();
+    emit itemsChanged();
+    emit speedsChanged();
+    persistUserChange();
 }
 
 void DownloadManager::updateSettings(const DownloadSettings &settings)
@@ -270,7 +290,7 @@ void DownloadManager::updateSettings(const DownloadSettings &settings)
                                   settings.connectionsPerDownload};
     clampSettings();
     emit settingsChanged();
-    persist();
+    persistUserChange();
     pump();
 }
 
@@ -320,6 +340,12 @@ bool DownloadManager::isCurrent(const QUuid &id, const QUuid &token) const
     return found != m_tokens.cend() && *found == token;
 }
 
+void DownloadManager::persistUserChange()
+{
+    m_userActed = true;
+    persist();
+}
+
 void DownloadManager::persist()
 {
     const auto now = Clock::now();
@@ -331,9 +357,17 @@ void DownloadManager::persist()
 
 void DownloadManager::snapshotWritten(const SnapshotWriter::Outcome &outcome)
 {
-    if (!outcome.failure)
+    if (!outcome.failure) {
+        m_saveFailure.reset();
+        m_userActed = false;
         return;
-    setAlertMessage(u"Could not save download history. "_s + *outcome.failure);
+    }
+    // A save that keeps failing for one reason tells the user once, and again only once
+    // they have done something, so the alert never stands between them and the controls.
+    if (m_saveFailure != outcome.failure || m_userActed)
+        setAlertMessage(u"Could not save download history. "_s + *outcome.failure);
+    m_saveFailure = outcome.failure;
+    m_userActed = false;
     // The progress it carried is unsaved again; with no newer snapshot on its way, the
     // timer's next firing tries again.
     if (outcome.carriesProgress)
@@ -354,6 +388,27 @@ void DownloadManager::discardPartsQuietly(const QUuid &id)
         discardParts(id);
     } catch (const DescribedError &) {
         // A part folder left behind harms nothing and never holds anything up.
+    }
+}
+
+void DownloadManager::stopRun(const QUuid &id)
+{
+    m_tokens.remove(id);
+    m_progressTokens.remove(id);
+    if (const auto task = m_active.value(id))
+        task->cancel();
+}
+
+void DownloadManager::forget(const QUuid &id, bool hasParts)
+{
+    m_tokens.remove(id);
+    m_progressTokens.remove(id);
+    m_progress.remove(id);
+    if (const auto task = m_active.value(id)) {
+        m_pendingRemoval.insert(id);
+        task->cancel();
+    } else if (hasParts) {
+        discardPartsQuietly(id);
     }
 }
 
@@ -450,6 +505,26 @@ bool DownloadManager::editItem(const QUuid &id, ItemChanges changes,
         emit itemsChanged();
     });
     edit(m_items[*row]);
+    return true;
+}
+
+bool DownloadManager::editAll(const std::function<bool(DownloadStatus)> &applies,
+                              const std::function<void(DownloadItem &)> &edit)
+{
+    // Read-only until a row applies: a writable pass would copy the list the writer shares.
+    std::optional<qsizetype> first;
+    qsizetype last = -1;
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (!applies(m_items.at(row).status))
+            continue;
+        edit(m_items[row]);
+        first = first.value_or(row);
+        last = row;
+    }
+    if (!first)
+        return false;
+    emit rowsChanged(int(*first), int(last), ItemChange::Status);
+    emit itemsChanged();
     return true;
 }
 

@@ -66,6 +66,8 @@ public:
     /// Items that hold a transfer slot: connecting, downloading or assembling.
     [[nodiscard]] qint64 activeCount() const;
     [[nodiscard]] QList<ConnectionProgress> connectionProgress(const QUuid &id) const;
+    /// The row of the first item with `id`, if any.
+    [[nodiscard]] std::optional<qsizetype> rowOf(const QUuid &id) const { return index(id); }
 
     /// Adds a direct download at the top of the list. Throws DownloadError::invalidURL for
     /// anything but a complete http or https link.
@@ -96,6 +98,11 @@ signals:
     void itemAboutToBeRemoved(int row);
     void itemRemoved(int row);
     void itemChanged(int row, DownloadManager::ItemChanges changes);
+    /// Rows `first` to `last` may have changed: an operation over many items, told once.
+    void rowsChanged(int first, int last, DownloadManager::ItemChanges changes);
+    /// The list is about to change beyond what per-row notices describe cheaply.
+    void listAboutToBeReset();
+    void listReset();
     /// Any change of the list that is more than byte progress: for counts and filters.
     void itemsChanged();
     void settingsChanged();
@@ -121,12 +128,19 @@ private:
     [[nodiscard]] bool isCurrent(const QUuid &id, const QUuid &token) const;
     /// Hands a copy of the library to the snapshot writer.
     void persist();
+    /// persist() for a change the user asked for: a failure to save it is told again.
+    void persistUserChange();
     /// The writer's report, on the main thread.
     void snapshotWritten(const SnapshotWriter::Outcome &outcome);
     /// Moves the item's part folder aside and has it deleted in the background; throws FileError.
     void discardParts(const QUuid &id);
     /// discardParts for callers that go on whatever happens to the folder.
     void discardPartsQuietly(const QUuid &id);
+    /// Drops the run's tokens, so its late reports are ignored, and cancels its task.
+    void stopRun(const QUuid &id);
+    /// Everything the engine keeps for an item that leaves the list, its part folder included
+    /// (once its task has ended, when it has one). `hasParts` false: known to have none.
+    void forget(const QUuid &id, bool hasParts = true);
     /// `directory` when it names a folder, else the settings' folder.
     [[nodiscard]] QUrl usableFolder(const std::optional<QUrl> &directory) const;
     void refreshProgress(const QUuid &id);
@@ -136,6 +150,9 @@ private:
     void removeItem(qsizetype row);
     /// Applies `edit` to the item with `id`, if there is one, and tells the views.
     bool editItem(const QUuid &id, ItemChanges changes, const std::function<void(DownloadItem &)> &edit);
+    /// Applies `edit` to every item whose status `applies`, in list order, and tells the
+    /// views once. Whether any item applied.
+    bool editAll(const std::function<bool(DownloadStatus)> &applies, const std::function<void(DownloadItem &)> &edit);
     void setSpeed(const QUuid &id, std::optional<double> speed);
     void clampSettings();
 
@@ -153,6 +170,10 @@ private:
     DownloadSettings m_settings;
     QHash<QUuid, double> m_speeds;
     std::optional<QString> m_alertMessage;
+    /// Why the saves have been failing since the last one that worked; none while they work.
+    std::optional<QString> m_saveFailure;
+    /// An operation of the user's has been saved since the last failure was told.
+    bool m_userActed = false;
     DownloadRepository m_repository;
     VideoService m_videoService;
     QHash<QUuid, std::shared_ptr<TransferTask>> m_active;

@@ -240,6 +240,19 @@ QStringList DownloadRepository::setAsideFolders() const
     return folders;
 }
 
+QSet<QUuid> DownloadRepository::partFolderIds() const
+{
+    QSet<QUuid> ids;
+    const QDir parts(partsFolder());
+    for (const QString &name : parts.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QUuid id(name);
+        // Only the canonical spelling is an item's folder.
+        if (!id.isNull() && SavedForm::uuidText(id) == name)
+            ids.insert(id);
+    }
+    return ids;
+}
+
 QString DownloadRepository::partsFolder() const
 {
     return appending(m_root, u"Parts/"_s).toLocalFile();

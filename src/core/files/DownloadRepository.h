@@ -4,6 +4,7 @@
 #include "records/DownloadSettings.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -66,6 +67,8 @@ public:
     [[nodiscard]] std::optional<QString> setAsideParts(const QUuid &id) const;
     /// Folders set aside and not yet deleted, as a crash may leave them.
     [[nodiscard]] QStringList setAsideFolders() const;
+    /// The items that have a part folder, read from "Parts/" in one listing.
+    [[nodiscard]] QSet<QUuid> partFolderIds() const;
 
     /// The file's size in bytes; 0 when it is missing or unreadable.
     [[nodiscard]] static qint64 size(const QUrl &file);

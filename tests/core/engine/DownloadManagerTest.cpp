@@ -9,13 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <utility>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -390,6 +394,161 @@ TEST_F(DownloadManagerTest, ProgressThatFailedToSaveIsSavedByALaterTick)
         return saved && saved->items.size() == 1 && saved->items.first().downloadedBytes > 0;
     }));
     engine.pause(id);
+}
+
+TEST_F(DownloadManagerTest, PartFoldersOfItemsTheLibraryLacksAreRemovedAtStart)
+{
+    const DownloadItem kept = httpItem(DownloadStatus::paused, {{0, 0, 4 * MiB - 1}}, 4 * MiB);
+    saveLibrary(DownloadSettings::forDirectory(folder(harness.targetPath())), {kept});
+    const QUuid orphan = QUuid::createUuid();
+    writeFile(partFile(kept.id, 0), MiB);
+    writeFile(partFile(orphan, 0), MiB);
+    const QString foreign = harness.dataPath() + u"/Parts/notes"_s;
+    writeFile(foreign + u"/read-me.txt"_s, 10);
+
+    harness.open();
+    ASSERT_TRUE(harness.waitUntil([&] { return !QFileInfo::exists(harness.partFolder(orphan)); }));
+    EXPECT_EQ(harness.item(kept.id)->downloadedBytes, MiB);
+    EXPECT_TRUE(QFileInfo::exists(partFile(kept.id, 0)));
+    EXPECT_TRUE(QFileInfo::exists(foreign + u"/read-me.txt"_s));
+}
+
+TEST_F(DownloadManagerTest, BulkOperationsChangeTheListInOnePassAndTellTheViewsOnce)
+{
+    QList<DownloadItem> items;
+    for (int index = 0; index < 300; ++index) {
+        DownloadItem item = httpItem(index % 3 == 0 ? DownloadStatus::completed
+                                     : index % 3 == 1 ? DownloadStatus::failed
+                                                      : DownloadStatus::paused);
+        item.source = QUrl(u"http://127.0.0.1:9/%1.bin"_s.arg(index));
+        item.supportsRanges = index % 2 == 0;
+        items.append(item);
+    }
+    saveLibrary(DownloadSettings::forDirectory(folder(harness.targetPath())), items);
+    DownloadManager &engine = harness.open();
+    const QUuid completedWithParts = items.at(3).id;
+    writeFile(partFile(completedWithParts, 0), 10);
+    QSignalSpy rowChanges(&engine, &DownloadManager::itemChanged);
+    QSignalSpy rangeChanges(&engine, &DownloadManager::rowsChanged);
+    QSignalSpy resets(&engine, &DownloadManager::listReset);
+    QSignalSpy removals(&engine, &DownloadManager::itemRemoved);
+
+    engine.resumeAll();
+    ASSERT_EQ(rangeChanges.size(), 1);
+    EXPECT_EQ(rangeChanges.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(rangeChanges.at(0).at(1).toInt(), 299);
+    // Only the items the scheduler starts are told one by one.
+    EXPECT_LE(rowChanges.size(), engine.settings().simultaneousDownloads);
+    engine.pauseAll();
+    ASSERT_EQ(rangeChanges.size(), 2);
+    for (qsizetype row = 0; row < engine.items().size(); ++row) {
+        const DownloadItem &item = engine.items().at(row);
+        SCOPED_TRACE(row);
+        EXPECT_EQ(item.status, row % 3 == 0 ? DownloadStatus(DownloadStatus::completed) : DownloadStatus(DownloadStatus::paused));
+        if (row % 3 != 0) {
+            EXPECT_EQ(item.message, item.supportsRanges ? std::nullopt
+                                                        : std::optional(u"This server requires a fresh start when resumed."_s));
+        }
+    }
+    EXPECT_TRUE(harness.waitForStoppedTransfers());
+
+    engine.clearCompleted();
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_TRUE(removals.isEmpty());
+    QList<QUuid> left;
+    for (const DownloadItem &item : items) {
+        if (item.status != DownloadStatus::completed)
+            left.append(item.id);
+    }
+    QList<QUuid> ids;
+    for (const DownloadItem &item : engine.items())
+        ids.append(item.id);
+    EXPECT_EQ(ids, left);
+    for (const QUuid &id : std::as_const(left))
+        EXPECT_EQ(engine.rowOf(id), left.indexOf(id));
+    EXPECT_FALSE(engine.rowOf(completedWithParts).has_value());
+    EXPECT_TRUE(harness.waitUntil([&] { return !QFileInfo::exists(harness.partFolder(completedWithParts)); }));
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, engine.items());
+}
+
+/// A data folder on a file system of its own, small enough to fill; none when this machine
+/// does not let the tests mount one.
+class FullDiskTest : public DownloadManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        if (::mount("tmpfs", QFile::encodeName(harness.dataPath()).constData(), "tmpfs", 0, "size=16m") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        m_mounted = true;
+    }
+    void TearDown() override
+    {
+        harness.close();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(harness.dataPath()).constData(), MNT_DETACH);
+    }
+
+    /// Fills the data folder's file system to the last byte.
+    void fill()
+    {
+        QFile filler(harness.dataPath() + u"/filler"_s);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+    bool m_mounted = false;
+};
+
+TEST_F(FullDiskTest, ASaveThatKeepsFailingAlertsOnceAgainOnANewReasonOrAnAction)
+{
+    DownloadManager &engine = harness.open();
+    const QString state = harness.dataPath() + u"/state.json"_s;
+    ServedFile file = EngineHarness::slowFile(TestServer::patternBody(64 * MiB));
+    file.chunkSize = 16 * 1024;
+    harness.server.serve(u"/slow"_s, file);
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    ASSERT_TRUE(QFile::remove(state));
+    ASSERT_TRUE(QDir().mkpath(state)); // every save fails while a folder stands in its place
+
+    const QUuid id = harness.add(u"/slow"_s, 1);
+    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
+    const QString reason = *engine.alertMessage();
+    engine.setAlertMessage(std::nullopt);
+
+    // The timer's saves keep failing for the same reason: the alert stays away.
+    const qint64 bytes = harness.item(id)->downloadedBytes;
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_TRUE(harness.waitUntil([&] { return waited.elapsed() > 3000 && harness.item(id)->downloadedBytes > bytes; }));
+    EXPECT_EQ(engine.alertMessage(), std::nullopt);
+
+    // An action of the user's that cannot be saved is told.
+    engine.pause(id);
+    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage() == reason; }));
+    engine.setAlertMessage(std::nullopt);
+    engine.resume(id);
+    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage() == reason; }));
+    engine.setAlertMessage(std::nullopt);
+
+    // A full disk is a new reason, told without any action.
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::downloading));
+    fill();
+    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
+    EXPECT_NE(engine.alertMessage(), reason);
+    engine.setAlertMessage(std::nullopt);
+
+    // Space again: the next save works and nothing is told.
+    ASSERT_TRUE(QFile::remove(harness.dataPath() + u"/filler"_s));
+    ASSERT_TRUE(QDir(state).removeRecursively());
+    engine.pauseAll();
+    engine.resume(id);
+    engine.pause(id);
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_EQ(engine.alertMessage(), std::nullopt);
 }
 
 TEST_F(DownloadManagerTest, AFolderLinkThatCouldNotBeReadBackIsNeverSaved)
