@@ -25,6 +25,12 @@ void DownloadListModel::setManager(DownloadManager *manager)
                 [this](int row) { beginRemoveRows({}, row, row); });
         connect(manager, &DownloadManager::itemRemoved, this, [this] { endRemoveRows(); });
         connect(manager, &DownloadManager::itemChanged, this, &DownloadListModel::changeRow);
+        connect(manager, &DownloadManager::rowsChanged, this, &DownloadListModel::changeRows);
+        connect(manager, &DownloadManager::listAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(manager, &DownloadManager::listReset, this, [this] {
+            m_shownSpeeds = m_manager->speeds();
+            endResetModel();
+        });
         connect(manager, &DownloadManager::speedsChanged, &m_speedPass, qOverload<>(&QTimer::start));
     }
     endResetModel();
@@ -82,8 +88,12 @@ QList<int> DownloadListModel::rolesFor(DownloadManager::ItemChanges changes)
 
 void DownloadListModel::changeRow(int row, DownloadManager::ItemChanges changes)
 {
-    const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed, rolesFor(changes));
+    changeRows(row, row, changes);
+}
+
+void DownloadListModel::changeRows(int first, int last, DownloadManager::ItemChanges changes)
+{
+    emit dataChanged(index(first), index(last), rolesFor(changes));
 }
 
 void DownloadListModel::publishSpeeds()
@@ -107,10 +117,6 @@ void DownloadListModel::publishSpeeds()
 
 std::optional<int> DownloadListModel::row(const QUuid &id) const
 {
-    const QList<DownloadItem> &items = m_manager->items();
-    for (qsizetype at = 0; at < items.size(); ++at) {
-        if (items.at(at).id == id)
-            return int(at);
-    }
-    return std::nullopt;
+    const auto found = m_manager->rowOf(id);
+    return found ? std::optional(int(*found)) : std::nullopt;
 }

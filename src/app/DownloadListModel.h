@@ -48,6 +48,7 @@ signals:
 
 private:
     void changeRow(int row, DownloadManager::ItemChanges changes);
+    void changeRows(int first, int last, DownloadManager::ItemChanges changes);
     /// Tells the rows whose speed differs from the one last shown.
     void publishSpeeds();
     [[nodiscard]] std::optional<int> row(const QUuid &id) const;

@@ -2,11 +2,21 @@
 
 namespace VisibleItems {
 
-bool contains(const QString &text, const QString &search, const QLocale &locale)
+QString folded(const QString &text, const QLocale &locale)
 {
     // The locale lowers letters the way its language does (a Turkish dotted capital I);
     // Unicode case folding then catches what the locale leaves.
-    return locale.toLower(text).contains(locale.toLower(search), Qt::CaseInsensitive);
+    return locale.toLower(text).toCaseFolded();
+}
+
+bool contains(const QString &text, const QString &search, const QLocale &locale)
+{
+    return folded(text, locale).contains(folded(search, locale));
+}
+
+bool found(const QString &name, const QString &host, const QString &search)
+{
+    return name.contains(search) || (!host.isEmpty() && host.contains(search));
 }
 
 bool keeps(const DownloadItem &item, DownloadFilter filter, const QString &search, const QLocale &locale)
@@ -15,8 +25,7 @@ bool keeps(const DownloadItem &item, DownloadFilter filter, const QString &searc
         return false;
     if (search.isEmpty())
         return true;
-    const QString host = item.source.host();
-    return contains(item.filename, search, locale) || (!host.isEmpty() && contains(host, search, locale));
+    return found(folded(item.filename, locale), folded(item.source.host(), locale), folded(search, locale));
 }
 
 } // namespace VisibleItems

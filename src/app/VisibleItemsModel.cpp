@@ -13,6 +13,8 @@ VisibleItemsModel::VisibleItemsModel(QObject *parent)
     connect(this, &QAbstractItemModel::rowsRemoved, this, &VisibleItemsModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &VisibleItemsModel::countChanged);
     connect(this, &QAbstractItemModel::layoutChanged, this, &VisibleItemsModel::countChanged);
+    // Items that left the library leave the texts kept for them.
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_searchTexts = {}; });
 }
 
 void VisibleItemsModel::setFilter(const QString &filter)
@@ -30,22 +32,36 @@ void VisibleItemsModel::setSearch(const QString &search)
     if (search == m_search)
         return;
     m_search = search;
+    m_foldedSearch = VisibleItems::folded(search, m_locale);
     invalidateRowsFilter();
     emit searchChanged();
 }
 
 int VisibleItemsModel::rowOf(const QUuid &id) const
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (index(row, 0).data(DownloadListModel::IdRole).toUuid() == id)
-            return row;
-    }
-    return -1;
+    const auto *library = qobject_cast<const DownloadListModel *>(sourceModel());
+    const auto row = library && library->manager() ? library->manager()->rowOf(id) : std::nullopt;
+    return row ? mapFromSource(library->index(int(*row))).row() : -1;
 }
 
-bool VisibleItemsModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+bool VisibleItemsModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    const QModelIndex source = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto item = source.data(DownloadListModel::ItemRole).value<DownloadItem>();
-    return VisibleItems::keeps(item, m_filter, m_search);
+    const auto *library = qobject_cast<const DownloadListModel *>(sourceModel());
+    const DownloadItem &item = library->manager()->items().at(sourceRow);
+    if (!m_filter.includes(item))
+        return false;
+    if (m_search.isEmpty())
+        return true;
+    const SearchText &text = searchText(item);
+    return VisibleItems::found(text.name, text.host, m_foldedSearch);
+}
+
+const VisibleItemsModel::SearchText &VisibleItemsModel::searchText(const DownloadItem &item) const
+{
+    auto found = m_searchTexts.find(item.id);
+    if (found == m_searchTexts.end() || found->filename != item.filename) {
+        found = m_searchTexts.insert(item.id, {item.filename, VisibleItems::folded(item.filename, m_locale),
+                                               VisibleItems::folded(item.source.host(), m_locale)});
+    }
+    return *found;
 }

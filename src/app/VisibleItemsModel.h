@@ -2,7 +2,11 @@
 
 #include "DownloadFilter.h"
 
+#include <QLocale>
+
+#include <QHash>
 #include <QSortFilterProxyModel>
+#include <QUuid>
 #include <QtQmlIntegration>
 
 /// The rows the dashboard lists: the library narrowed by the selected filter and the search,
@@ -40,6 +44,21 @@ protected:
     [[nodiscard]] bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    /// An item's searched texts in the form containment compares, kept between keys so a
+    /// key costs one scan of short texts, not a lowering of every name.
+    struct SearchText
+    {
+        /// The file name the texts were made from; a renamed item makes them again.
+        QString filename;
+        QString name;
+        QString host;
+    };
+
+    [[nodiscard]] const SearchText &searchText(const DownloadItem &item) const;
+
     DownloadFilter m_filter = DownloadFilter::all;
     QString m_search;
+    QString m_foldedSearch;
+    QLocale m_locale;
+    mutable QHash<QUuid, SearchText> m_searchTexts;
 };
