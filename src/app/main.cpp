@@ -1,27 +1,62 @@
 #include "AppLauncher.h"
 #include "AppShell.h"
 #include "AppState.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
+
+namespace {
+
+void bringForward(QQuickWindow *window)
+{
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
 
+    // Never two engines on one library: a second start hands over to the first.
+    SingleInstance instance(AppState::dataFolder(QProcessEnvironment::systemEnvironment()));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::handedOver:
+        return 0;
+    case SingleInstance::Claim::busy:
+        std::fputs("Orvella is already running on this data folder and does not answer.\n", stderr);
+        return 1;
+    case SingleInstance::Claim::owner:
+        break;
+    }
+    // A logout or Ctrl+C quits like the Quit command, through the same shutdown.
+    TerminationSignals termination;
+
     // The engine opens before the window, so the first frame already shows the library.
     AppState state;
     AppShell shell(&state);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &shell, &AppShell::shutdown);
 
     QQmlApplicationEngine engine;
-    if (!AppLauncher::load(engine, shell))
+    QQuickWindow *window = AppLauncher::load(engine, shell);
+    if (!window)
         return 1;
+    QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringForward(window); });
     return QGuiApplication::exec();
 }
