@@ -7,10 +7,12 @@
 #include "engine/DownloadManager.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -133,6 +135,71 @@ TEST_F(AppWindowTest, FilterAndSearchNarrowTheListAndItsBadge)
     typeText(u"x"_qs);
     ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
     EXPECT_EQ(text(session->item(u"emptyTitle"_qs)), u"No matching downloads"_qs);
+}
+
+TEST_F(AppWindowTest, TheListScrollsAndOpensRowsFromTheKeyboard)
+{
+    QList<QUuid> ids;
+    for (int index = 0; index < 60; ++index)
+        ids.prepend(addPaused(u"/files/file-%1.bin"_qs.arg(index)));
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"60"_qs; }));
+    QQuickWindow *window = session->window();
+    QQuickItem *list = session->item(u"downloadList"_qs);
+    const auto current = [&] { return list->property("currentIndex").toInt(); };
+    const auto at = [&](const char *edge) { return list->property(edge).toBool(); };
+
+    for (int presses = 0; presses < 200 && !list->hasActiveFocus(); ++presses)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasActiveFocus());
+    QQuickItem *mark = session->item(u"focusMark"_qs, row(ids.at(current())));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(current(), 1);
+    const qreal top = list->property("contentY").toReal();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    EXPECT_TRUE(AppSession::waitUntil([&] { return list->property("contentY").toReal() > top; }));
+    QTest::keyClick(window, Qt::Key_End);
+    EXPECT_TRUE(AppSession::waitUntil([&] { return current() == 59 && at("atYEnd"); }));
+    QTest::keyClick(window, Qt::Key_PageUp);
+    EXPECT_TRUE(AppSession::waitUntil([&] { return current() < 59 && !at("atYEnd"); }));
+    QTest::keyClick(window, Qt::Key_Home);
+    EXPECT_TRUE(AppSession::waitUntil([&] { return current() == 0 && at("atYBeginning"); }));
+
+    QObject *dashboard = session->dashboard();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(dashboard->property("expanded").toString(), idText(ids.first()));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(dashboard->property("expanded").toString(), QString());
+}
+
+TEST_F(AppWindowTest, NothingIsDrawnWhileNothingChangesAfterASearchInAScrolledList)
+{
+    for (int index = 0; index < 200; ++index)
+        addPaused(u"/files/report-%1.pdf"_qs.arg(index));
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"200"_qs; }));
+    QQuickWindow *window = session->window();
+    QQuickItem *list = session->item(u"downloadList"_qs);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QElapsedTimer sinceLastFrame;
+    sinceLastFrame.start();
+    QObject::connect(window, &QQuickWindow::frameSwapped, list, [&] { sinceLastFrame.restart(); });
+    const auto quiet = [&] { return sinceLastFrame.elapsed() >= 500; };
+    ASSERT_TRUE(AppSession::waitUntil(quiet));
+
+    session->item(u"searchField"_qs)->forceActiveFocus();
+    typeText(u"report-1"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"111"_qs; }));
+    // What the edit started (the list's move to its new place, the scroll bar fading out)
+    // ends within moments; after that the window stays still.
+    QElapsedTimer sinceEdit;
+    sinceEdit.start();
+    ASSERT_TRUE(AppSession::waitUntil(quiet));
+    EXPECT_LT(sinceEdit.elapsed(), 5000);
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    QTest::qWait(1000);
+    EXPECT_EQ(frames.size(), 0);
 }
 
 TEST_F(AppWindowTest, ContextMenuActsOnItsRow)

@@ -228,6 +228,17 @@ Item {
         }
     }
 
+    Rectangle {
+        objectName: "focusMark"
+        anchors.fill: parent
+        anchors.margins: 3
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: AppPalette.accent
+        visible: row.ListView.isCurrentItem && row.ListView.view !== null && row.ListView.view.activeFocus
+    }
+
     Divider {
         visible: !row.last
         anchors.bottom: parent.bottom

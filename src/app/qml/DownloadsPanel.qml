@@ -103,6 +103,49 @@ Rectangle {
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // Tab reaches the list; the arrows move the marked row and the view follows it.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+
+            function mark(row, at) {
+                currentIndex = Math.max(0, Math.min(count - 1, row))
+                positionViewAtIndex(currentIndex, at)
+            }
+            // The row at the view's edge `edgeY` moves to the other edge, so a page keeps one
+            // row in sight; a row taller than the view moves on by one.
+            function page(edgeY, fallback, at, step) {
+                let row = indexAt(width / 2, contentY + edgeY)
+                if (row < 0)
+                    row = fallback
+                if (row === currentIndex)
+                    row += step
+                mark(row, at)
+            }
+            Keys.onPressed: event => {
+                switch (event.key) {
+                case Qt.Key_PageDown:
+                    page(height - 1, count - 1, ListView.Beginning, 1)
+                    break
+                case Qt.Key_PageUp:
+                    page(1, 0, ListView.End, -1)
+                    break
+                case Qt.Key_Home:
+                    mark(0, ListView.Beginning)
+                    break
+                case Qt.Key_End:
+                    mark(count - 1, ListView.End)
+                    break
+                case Qt.Key_Space:
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                    if (currentItem)
+                        panel.toggleExpanded(currentItem.itemId)
+                    break
+                default:
+                    return
+                }
+                event.accepted = true
+            }
 
             delegate: DownloadRow {
                 width: ListView.view.width
