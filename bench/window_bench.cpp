@@ -2,6 +2,10 @@
 // connections each from 127.0.0.1 for 20 s. Prints the time to the first frame after launch,
 // the main thread's CPU share, and the longest main-thread stall and frame. See README.md.
 //
+// `window_bench scale`: a library of 50,000 items instead, and what the user does to it:
+// scrolling to the end, typing a search, one status change, Resume All, Pause All and Clear
+// Completed, each with the main thread's time and the memory before and after.
+//
 // The parent prepares the data folder and serves the files; the window runs in a child
 // process, so that "launch" is a real process start.
 #include "AppLauncher.h"
@@ -19,6 +23,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +32,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -36,6 +44,7 @@ Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
 namespace {
 
 constexpr int libraryItems = 10'000;
+constexpr int scaleItems = 50'000;
 constexpr int downloads = 6;
 constexpr int connections = 8;
 constexpr int runSeconds = 20;
@@ -62,15 +71,28 @@ double sinceLaunch()
     return seconds(CLOCK_BOOTTIME) - started;
 }
 
-QList<DownloadItem> library(const QString &target)
+/// The resident memory of this process in MiB.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+/// Three of four items completed, the others paused; their links lead to `site`.
+QList<DownloadItem> library(const QString &target, int count, const QString &site)
 {
     QList<DownloadItem> items;
-    items.reserve(libraryItems);
+    items.reserve(count);
     const QUrl folder = QUrl::fromLocalFile(target + u'/');
-    for (int index = 0; index < libraryItems; ++index) {
+    for (int index = 0; index < count; ++index) {
         const QString name = QStringLiteral("archive-%1.zip").arg(index, 5, 10, QLatin1Char('0'));
-        DownloadItem item = DownloadItem::create(QUrl(QStringLiteral("https://files.example.com/") + name),
-                                                 name, folder, true);
+        DownloadItem item = DownloadItem::create(QUrl(site + name), name, folder, true);
         const bool completed = index % 4 != 0;
         item.status = completed ? DownloadStatus::completed : DownloadStatus::paused;
         item.totalBytes = 10'000'000 + index;
@@ -82,13 +104,44 @@ QList<DownloadItem> library(const QString &target)
     return items;
 }
 
+QString scratchBase()
+{
+    return QDir(QStringLiteral("/var/tmp")).exists() ? QStringLiteral("/var/tmp") : QDir::tempPath();
+}
+
+/// Runs this program's window side on `data` with `arguments`.
+int runChild(const QString &program, const QString &data, const QStringList &arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DOWNLOAD_MANAGER_DATA_DIR"), data);
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) && !environment.contains(QStringLiteral("DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(program, arguments);
+    child.waitForFinished(-1);
+    return child.exitCode();
+}
+
+int runScaleParent(const QString &program)
+{
+    QTemporaryDir data(scratchBase() + QStringLiteral("/orvella-window-bench-XXXXXX"));
+    QTemporaryDir target(scratchBase() + QStringLiteral("/orvella-window-bench-files-XXXXXX"));
+    // A port nobody listens on: resumed items fail at once, and nothing leaves the machine.
+    DownloadRepository(QUrl::fromLocalFile(data.path() + u'/'))
+        .save({QUrl::fromLocalFile(target.path() + u'/'), downloads, connections},
+              library(target.path(), scaleItems, QStringLiteral("http://127.0.0.1:9/files/")));
+    return runChild(program, data.path(), {QStringLiteral("--scale-window")});
+}
+
 int runParent(const QString &program)
 {
-    const QString base = QDir(QStringLiteral("/var/tmp")).exists() ? QStringLiteral("/var/tmp") : QDir::tempPath();
-    QTemporaryDir data(base + QStringLiteral("/orvella-window-bench-XXXXXX"));
-    QTemporaryDir target(base + QStringLiteral("/orvella-window-bench-files-XXXXXX"));
+    QTemporaryDir data(scratchBase() + QStringLiteral("/orvella-window-bench-XXXXXX"));
+    QTemporaryDir target(scratchBase() + QStringLiteral("/orvella-window-bench-files-XXXXXX"));
     DownloadRepository(QUrl::fromLocalFile(data.path() + u'/'))
-        .save({QUrl::fromLocalFile(target.path() + u'/'), downloads, connections}, library(target.path()));
+        .save({QUrl::fromLocalFile(target.path() + u'/'), downloads, connections},
+              library(target.path(), libraryItems, QStringLiteral("https://files.example.com/")));
 
     ServedFile file;
     file.body = TestServer::patternBody(fileSize);
@@ -105,17 +158,7 @@ int runParent(const QString &program)
         server.serve(path, file);
         links.append(server.url(path).toString());
     }
-
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DOWNLOAD_MANAGER_DATA_DIR"), data.path());
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) && !environment.contains(QStringLiteral("DISPLAY")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(program, QStringList{QStringLiteral("--window")} + links);
-    child.waitForFinished(-1);
-    return child.exitCode();
+    return runChild(program, data.path(), QStringList{QStringLiteral("--window")} + links);
 }
 
 /// The window's side: measures while the engine downloads.
@@ -200,6 +243,129 @@ private:
     qint64 m_frames = 0;
 };
 
+/// The window's side of the scale run: each step is timed from the call to the frame that
+/// shows it.
+class ScaleProbe : public QObject
+{
+public:
+    ScaleProbe(QQuickWindow *window, DownloadManager *manager)
+        : m_window(window)
+        , m_manager(manager)
+    {
+        // Queued: the frame may be swapped on the render thread; the figures are the main thread's.
+        connect(window, &QQuickWindow::frameSwapped, this, &ScaleProbe::frameDone, Qt::QueuedConnection);
+        QQuickItem *root = window->contentItem();
+        m_list = root->findChild<QQuickItem *>(QStringLiteral("downloadList"));
+        m_search = root->findChild<QQuickItem *>(QStringLiteral("searchField"));
+        plan();
+    }
+
+private:
+    using Step = std::function<void()>;
+
+    void plan()
+    {
+        m_steps.push_back([this] { timed("scroll to the end", [this] { QMetaObject::invokeMethod(m_list, "positionViewAtEnd"); }); });
+        m_steps.push_back([this] { QMetaObject::invokeMethod(m_search, "forceActiveFocus"); next(); });
+        for (const QChar key : QStringLiteral("archive-4999"))
+            m_steps.push_back([this, key] { timed(QStringLiteral("search key '%1'").arg(key), [this, key] { type(key); }); });
+        m_steps.push_back([this] { countIdleFrames(); });
+        m_steps.push_back([this] { timed("clear the search", [this] { m_search->setProperty("text", QString()); QMetaObject::invokeMethod(m_search, "textEdited"); }); });
+        m_steps.push_back([this] { timed("one item resumed (counts)", [this] { m_manager->resume(m_manager->items().at(0).id); }); });
+        m_steps.push_back([this] { bulk("Resume All", [this] { m_manager->resumeAll(); }); });
+        m_steps.push_back([this] { bulk("Pause All", [this] { m_manager->pauseAll(); }); });
+        m_steps.push_back([this] { bulk("Clear Completed", [this] { m_manager->clearCompleted(); }); });
+        m_steps.push_back([] { QCoreApplication::quit(); });
+    }
+
+    void frameDone()
+    {
+        if (m_firstFrame < 0) {
+            m_firstFrame = sinceLaunch();
+            std::printf("library: %lld items\n", qlonglong(m_manager->items().size()));
+            std::printf("first frame: %.2f s after launch; main thread %.2f s of CPU; %.0f MiB resident\n",
+                        m_firstFrame, seconds(CLOCK_THREAD_CPUTIME_ID), residentMiB());
+            QTimer::singleShot(1000, this, &ScaleProbe::next);
+            return;
+        }
+        ++m_frames;
+        if (m_pending) {
+            auto report = std::exchange(m_pending, {});
+            report();
+        }
+    }
+
+    void next()
+    {
+        if (m_steps.empty())
+            return;
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step();
+    }
+
+    /// Runs `action` and reports the main thread's time until the next frame is swapped.
+    void timed(const QString &name, const std::function<void()> &action, const std::function<void()> &then = {})
+    {
+        const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double wall = seconds(CLOCK_MONOTONIC);
+        action();
+        const double callCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
+        m_window->update();
+        m_pending = [=, this] {
+            std::printf("%-28s %7.1f ms main-thread CPU (%.1f ms in the call), %7.1f ms to the frame\n",
+                        qPrintable(name), 1000 * (seconds(CLOCK_THREAD_CPUTIME_ID) - cpu), 1000 * callCpu,
+                        1000 * (seconds(CLOCK_MONOTONIC) - wall));
+            // Lets the window settle before the next step.
+            QTimer::singleShot(300, this, then ? then : std::function<void()>([this] { next(); }));
+        };
+    }
+
+    /// A bulk operation, with the memory before it and once the saves have settled.
+    void bulk(const QString &name, const std::function<void()> &action)
+    {
+        const double before = residentMiB();
+        timed(name, action, [=, this] {
+            QTimer::singleShot(3000, this, [=, this] {
+                std::printf("%-28s %7.0f MiB resident before, %.0f MiB after\n", qPrintable(name), before, residentMiB());
+                next();
+            });
+        });
+    }
+
+    void type(QChar key)
+    {
+        const auto code = key.isDigit() ? Qt::Key(Qt::Key_0 + key.digitValue())
+                          : key == u'-' ? Qt::Key_Minus
+                                        : Qt::Key(Qt::Key_A + (key.toLower().unicode() - u'a'));
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
+        QCoreApplication::sendEvent(m_window, &press);
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+
+    /// Frames drawn while nothing changes: the second that starts 1 s after the last key.
+    void countIdleFrames()
+    {
+        QTimer::singleShot(1000, this, [this] {
+            const qint64 start = m_frames;
+            QTimer::singleShot(1000, this, [this, start] {
+                std::printf("%-28s %7lld frames drawn in an idle second after the search\n", "idle", qlonglong(m_frames - start));
+                next();
+            });
+        });
+    }
+
+    QQuickWindow *m_window;
+    DownloadManager *m_manager;
+    QQuickItem *m_list = nullptr;
+    QQuickItem *m_search = nullptr;
+    std::deque<Step> m_steps;
+    std::function<void()> m_pending;
+    double m_firstFrame = -1;
+    qint64 m_frames = 0;
+};
+
 int runWindow(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
@@ -214,7 +380,11 @@ int runWindow(int argc, char **argv)
     QQuickWindow *window = AppLauncher::load(engine, shell);
     if (!window)
         return 1;
-    Probe probe(window, state.manager(), QCoreApplication::arguments().mid(2));
+    std::unique_ptr<QObject> probe;
+    if (qstrcmp(argv[1], "--scale-window") == 0)
+        probe = std::make_unique<ScaleProbe>(window, state.manager());
+    else
+        probe = std::make_unique<Probe>(window, state.manager(), QCoreApplication::arguments().mid(2));
     const int result = QGuiApplication::exec();
     state.manager()->shutdown();
     return result;
@@ -224,8 +394,10 @@ int runWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--window") == 0)
+    if (argc > 1 && (qstrcmp(argv[1], "--window") == 0 || qstrcmp(argv[1], "--scale-window") == 0))
         return runWindow(argc, argv);
     QCoreApplication application(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "scale") == 0)
+        return runScaleParent(QCoreApplication::applicationFilePath());
     return runParent(QCoreApplication::applicationFilePath());
 }

@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "TestServer.h"
+#include "engine/DownloadManager.h"
 #include "files/DownloadRepository.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sys/stat.h>
@@ -170,6 +172,33 @@ TEST_F(OrvellaFetchTest, AnInterruptKeepsThePartsAndSaysHowToResume)
     const ToolRun resumed = run({u"--resume"_s});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.out.toStdString() << resumed.err.toStdString();
     EXPECT_EQ(EngineHarness::fileContents(m_target.filePath(u"slow.bin"_s)), body);
+}
+
+
+TEST_F(OrvellaFetchTest, AnAddThatACrashOvertookLeavesNoPartFolderBehind)
+{
+    // A large library makes the save of the new item slow enough to race its first part.
+    QList<DownloadItem> library;
+    for (int index = 0; index < 10'000; ++index) {
+        DownloadItem item = DownloadItem::create(QUrl(u"http://127.0.0.1:9/%1.zip"_s.arg(index)), std::nullopt,
+                                                 QUrl::fromLocalFile(m_target.path() + u'/'), false);
+        library.append(item);
+    }
+    const QUrl data = QUrl::fromLocalFile(dataPath() + u'/');
+    DownloadRepository(data).save(DownloadSettings::forDirectory(QUrl::fromLocalFile(m_target.path() + u'/')), library);
+    server.serve(u"/slow.bin"_s, EngineHarness::slowFile(TestServer::patternBody(64 * MiB)));
+    const auto partFolders = [&] { return QDir(dataPath() + u"/Parts"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+
+    QProcess process;
+    start(process, {link(u"/slow.bin"_s)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !partFolders().isEmpty(); }, toolDeadline));
+    ::kill(pid_t(process.processId()), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(toolDeadline));
+
+    DownloadManager engine(data);
+    const auto known = [&](const QString &name) { return engine.rowOf(QUuid(name)).has_value(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::all_of(partFolders(), known); }, toolDeadline))
+        << partFolders().join(u' ').toStdString();
 }
 
 } // namespace
