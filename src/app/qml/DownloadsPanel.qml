@@ -25,6 +25,11 @@ Rectangle {
     border.color: AppPalette.line
     clip: true
 
+    // A new filter or search shows its rows from the top. Left where it was, a list scrolled far
+    // down keeps correcting its place against rows that are gone, drawing frame after frame.
+    onFilterChanged: list.positionViewAtBeginning()
+    onSearchChanged: list.positionViewAtBeginning()
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 1
@@ -107,6 +112,16 @@ Rectangle {
             activeFocusOnTab: true
             keyNavigationEnabled: true
 
+            // Focus arriving marks a row in sight, not one far off screen.
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                const top = indexAt(width / 2, contentY + 1)
+                const shown = currentItem !== null && currentItem.y + currentItem.height > contentY
+                              && currentItem.y < contentY + height
+                if (!shown && top >= 0)
+                    currentIndex = top
+            }
             function mark(row, at) {
                 currentIndex = Math.max(0, Math.min(count - 1, row))
                 positionViewAtIndex(currentIndex, at)
