@@ -254,14 +254,25 @@ public:
     {
         // Queued: the frame may be swapped on the render thread; the figures are the main thread's.
         connect(window, &QQuickWindow::frameSwapped, this, &ScaleProbe::frameDone, Qt::QueuedConnection);
-        QQuickItem *root = window->contentItem();
-        m_list = root->findChild<QQuickItem *>(QStringLiteral("downloadList"));
-        m_search = root->findChild<QQuickItem *>(QStringLiteral("searchField"));
+        m_list = find(window->contentItem(), QStringLiteral("downloadList"));
+        m_search = find(window->contentItem(), QStringLiteral("searchField"));
         plan();
     }
 
 private:
     using Step = std::function<void()>;
+
+    /// The item named `name` in the visual tree under `root`, where the window's QML puts it.
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
 
     void plan()
     {
@@ -368,6 +379,8 @@ private:
 
 int runWindow(int argc, char **argv)
 {
+    // Each figure reaches the parent's output as soon as it is known.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
     AppState state;
