@@ -33,6 +33,10 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
 
+    // A logout or Ctrl+C quits like the Quit command, through the same shutdown; one that comes
+    // while this start waits for the folder is taken up once the event loop runs.
+    TerminationSignals termination;
+
     // Never two engines on one library: a second start hands over to the first.
     SingleInstance instance(AppState::dataFolder(QProcessEnvironment::systemEnvironment()));
     switch (instance.claim()) {
@@ -44,9 +48,6 @@ int main(int argc, char **argv)
     case SingleInstance::Claim::owner:
         break;
     }
-    // A logout or Ctrl+C quits like the Quit command, through the same shutdown.
-    TerminationSignals termination;
-
     // The engine opens before the window, so the first frame already shows the library.
     AppState state;
     AppShell shell(&state);
