@@ -88,12 +88,15 @@ TEST_F(SheetLayoutTest, SettingsWithUpdatesConfiguredShowEverySection)
     ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"automaticChecksToggle"_s); }));
     auto *window = qobject_cast<QQuickWindow *>(app.find(u"preferencesWindow"_s));
     ASSERT_NE(window, nullptr);
-    (void)window->grabWindow();
-
     const QQuickItem *scroller = app.item(u"settingsScroller"_s);
     ASSERT_NE(scroller, nullptr);
-    EXPECT_LE(scroller->property("contentHeight").toReal(), scroller->height())
-        << "the form fits the window without scrolling";
+    const auto fits = [&] {
+        (void)window->grabWindow();
+        return scroller->height() > 0 && scroller->property("contentHeight").toReal() <= scroller->height();
+    };
+    EXPECT_TRUE(OpenApplication::waitUntil(fits, std::chrono::seconds(10)))
+        << "the form fits the window without scrolling: " << scroller->property("contentHeight").toReal()
+        << " in " << scroller->height();
     EXPECT_TRUE(insideWindow(app.item(u"checkForUpdatesButton"_s)));
 }
 

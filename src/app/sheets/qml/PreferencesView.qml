@@ -42,7 +42,7 @@ Window {
         visible: !!window.manager
         padding: 0
         contentWidth: availableWidth
-        contentHeight: form.implicitHeight + 40
+        contentHeight: form.implicitHeight + 32
         palette.window: AppPalette.background
         palette.windowText: AppPalette.primary
         palette.text: AppPalette.primary
@@ -59,9 +59,9 @@ Window {
         ColumnLayout {
             id: form
             x: 20
-            y: 20
+            y: 16
             width: parent.width - 40
-            spacing: 12
+            spacing: 10
 
             FormSection {
                 Layout.fillWidth: true
