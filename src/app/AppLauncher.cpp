@@ -10,8 +10,9 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-// The sheets open with every window, whichever program loads it.
+// The sheets and the controls' style open with every window, whichever program loads it.
 Q_IMPORT_QML_PLUGIN(Orvella_SheetsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_StylePlugin)
 
 namespace AppLauncher {
 
@@ -21,8 +22,11 @@ void configure()
     QCoreApplication::setApplicationName(QStringLiteral("Orvella"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvella"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
-    // The window draws its own controls; the basic style keeps them from the desktop's theme.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The window draws its controls in its own palette and type, light or dark, whatever the
+    // desktop's theme; the Basic style stands in for the controls the style leaves out.
+    QQuickStyle::setStyle(QStringLiteral("Orvella.Style"));
+    for (const char *weight : {"Regular", "Medium", "SemiBold"})
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/InterTabular-%1.otf").arg(QLatin1String(weight)));
     if (QFontDatabase::families().contains(QStringLiteral("Inter"))) {
         QFont font(QStringLiteral("Inter"));
         font.setPixelSize(13);

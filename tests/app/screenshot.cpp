@@ -1,6 +1,7 @@
 // Pictures of Orvella's window for review: writes PNGs into the folder given as the argument.
 #include "AppLauncher.h"
 #include "AppSession.h"
+#include "DesktopPalette.h"
 #include "LibraryFixture.h"
 
 #include "VisibleItemsModel.h"
@@ -9,8 +10,8 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -22,56 +23,34 @@ Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
 
 namespace {
 
-QPalette lightPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
-    palette.setColor(QPalette::Button, QColor(0xF6, 0xF6, 0xF6));
-    palette.setColor(QPalette::WindowText, QColor(0x1D, 0x1D, 0x1F));
-    palette.setColor(QPalette::Text, QColor(0x1D, 0x1D, 0x1F));
-    palette.setColor(QPalette::ButtonText, QColor(0x1D, 0x1D, 0x1F));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8A, 0x8A, 0x8E));
-    palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.06f, 0.55f, 0.47f));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, QColor(0xC8, 0xC8, 0xC8));
-    return palette;
-}
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
-    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1F));
-    palette.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2C));
-    palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3C));
-    palette.setColor(QPalette::WindowText, QColor(0xF2, 0xF2, 0xF4));
-    palette.setColor(QPalette::Text, QColor(0xF2, 0xF2, 0xF4));
-    palette.setColor(QPalette::ButtonText, QColor(0xF2, 0xF2, 0xF4));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
-    palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.06f, 0.55f, 0.47f));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4A));
-    return palette;
-}
-
+/// Saves pictures of a session's window into the folder, named after the appearance the
+/// application was started in, at the window's default size and at its minimum size.
 class Shooter
 {
 public:
-    explicit Shooter(const QString &folder) : m_folder(folder) {}
+    Shooter(const QString &folder, bool dark) : m_folder(folder), m_dark(dark) {}
 
-    /// Saves `name`-light.png and `name`-dark.png of the session's window.
-    void both(AppSession &session, const QString &name)
+    /// Saves `name`-light.png or `name`-dark.png, and the same with "-min" at the minimum size.
+    void shoot(AppSession &session, const QString &name)
     {
-        for (const bool dark : {false, true}) {
-            QGuiApplication::setPalette(dark ? darkPalette() : lightPalette());
-            save(session, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        const QString appearance = m_dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        QQuickWindow *window = session.window();
+        for (const bool minimum : {false, true}) {
+            if (window)
+                window->resize(minimum ? window->minimumSize() : defaultSize);
+            save(session, name + appearance + (minimum ? QStringLiteral("-min") : QString()));
         }
-        QGuiApplication::setPalette(lightPalette());
+    }
+
+    /// Saves one picture at the window's current size, for a popup that a resize would close.
+    void shootAsIs(AppSession &session, const QString &name)
+    {
+        save(session, name + (m_dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
     }
 
     [[nodiscard]] bool ok() const { return m_ok; }
+
+    static constexpr QSize defaultSize{1120, 740};
 
 private:
     void save(AppSession &session, const QString &name)
@@ -83,8 +62,39 @@ private:
     }
 
     QString m_folder;
+    bool m_dark;
     bool m_ok = true;
 };
+
+/// The open context menu of the first row, a tooltip of its button and the engine's alert.
+void shootPopups(Shooter &shooter, AppSession &session)
+{
+    QQuickWindow *window = session.window();
+    window->resize(Shooter::defaultSize);
+    const QString first = session.state().manager()->items().constFirst().id.toString(QUuid::WithoutBraces).toUpper();
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(session.item(QStringLiteral("downloadList")), "positionViewAtBeginning");
+    if (!AppSession::waitUntil([&] { return (row = session.item(QStringLiteral("row-") + first)) != nullptr; })) {
+        std::printf("FAILED no first row for the popups\n");
+        return;
+    }
+    session.click(row, Qt::RightButton);
+    shooter.shootAsIs(session, QStringLiteral("context-menu"));
+    QTest::keyClick(window, Qt::Key_Escape);
+
+    QQuickItem *button = session.item(QStringLiteral("detailsButton"), row);
+    (void)window->grabWindow();
+    QTest::mouseMove(window, QPoint(1, 1));
+    QTest::mouseMove(window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTest::qWait(1000);
+    shooter.shootAsIs(session, QStringLiteral("tooltip"));
+    QTest::mouseMove(window, QPoint(5, window->height() - 5));
+
+    session.state().manager()->setAlertMessage(
+        QStringLiteral("This file is no longer in its saved location. It may have been moved or deleted."));
+    shooter.shoot(session, QStringLiteral("alert"));
+    session.state().manager()->setAlertMessage(std::nullopt);
+}
 
 void shootLibrary(Shooter &shooter)
 {
@@ -103,33 +113,35 @@ void shootLibrary(Shooter &shooter)
     QObject *dashboard = session.dashboard();
     const QString expanded = fixture.expandedId().toString(QUuid::WithoutBraces).toUpper();
     dashboard->setProperty("expanded", expanded);
-    shooter.both(session, QStringLiteral("window"));
+    shooter.shoot(session, QStringLiteral("window"));
 
     // Further down the list: the open row, and the saved items below it.
     QObject *list = session.item(QStringLiteral("downloadList"));
     const int row = session.visibleItems()->rowOf(QUuid(expanded));
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1));
-    shooter.both(session, QStringLiteral("window-expanded-row"));
+    shooter.shoot(session, QStringLiteral("window-expanded-row"));
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    shooter.both(session, QStringLiteral("window-list-end"));
+    shooter.shoot(session, QStringLiteral("window-list-end"));
 
     dashboard->setProperty("expanded", QString());
     dashboard->setProperty("filter", QStringLiteral("active"));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    shooter.both(session, QStringLiteral("window-filter-active"));
+    shooter.shoot(session, QStringLiteral("window-filter-active"));
     dashboard->setProperty("filter", QStringLiteral("all"));
     dashboard->setProperty("search", QStringLiteral("no such file"));
-    shooter.both(session, QStringLiteral("empty-search"));
+    shooter.shoot(session, QStringLiteral("empty-search"));
+    dashboard->setProperty("search", QString());
+    shootPopups(shooter, session);
 }
 
 void shootEmptyLibrary(Shooter &shooter)
 {
     QTemporaryDir data;
     AppSession session(data.path());
-    shooter.both(session, QStringLiteral("empty-library"));
+    shooter.shoot(session, QStringLiteral("empty-library"));
     for (const char *filter : {"active", "queued", "completed", "paused", "failed"}) {
         session.dashboard()->setProperty("filter", QString::fromLatin1(filter));
-        shooter.both(session, QStringLiteral("empty-filter-") + QString::fromLatin1(filter));
+        shooter.shoot(session, QStringLiteral("empty-filter-") + QString::fromLatin1(filter));
     }
 }
 
@@ -138,7 +150,7 @@ void shootStartFailure(Shooter &shooter)
     QTemporaryDir data;
     LibraryFixture::writeFutureSnapshot(data.path());
     AppSession session(data.path());
-    shooter.both(session, QStringLiteral("start-failure"));
+    shooter.shoot(session, QStringLiteral("start-failure"));
 }
 
 } // namespace
@@ -153,12 +165,17 @@ int main(int argc, char **argv)
     // Settings of the pictures' runs stay out of the user's own.
     QStandardPaths::setTestModeEnabled(true);
     AppLauncher::configure();
-    QGuiApplication::setPalette(lightPalette());
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
 
-    Shooter shooter(QString::fromLocal8Bit(argv[1]));
-    shootLibrary(shooter);
-    shootEmptyLibrary(shooter);
-    shootStartFailure(shooter);
-    return shooter.ok() ? 0 : 1;
+    // Every picture is taken with the application started in its appearance.
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        QGuiApplication::setPalette(DesktopPalette::of(dark));
+        Shooter shooter(QString::fromLocal8Bit(argv[1]), dark);
+        shootLibrary(shooter);
+        shootEmptyLibrary(shooter);
+        shootStartFailure(shooter);
+        ok = ok && shooter.ok();
+    }
+    return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "AddDownloadModel.h"
 #include "AppLauncher.h"
 #include "ApplicationFixture.h"
+#include "DesktopPalette.h"
 #include "OpenApplication.h"
 
 #include "TestServer.h"
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPalette>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,23 +32,6 @@ Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPalette palette(bool dark)
-{
-    const QColor text = dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1D, 0x1D, 0x1F);
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(0x26, 0x26, 0x28) : QColor(0xEC, 0xEC, 0xEC));
-    palette.setColor(QPalette::Base, dark ? QColor(0x1E, 0x1E, 0x1F) : Qt::white);
-    palette.setColor(QPalette::Button, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xF6, 0xF6, 0xF6));
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8A, 0x8A, 0x8E));
-    palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.06f, 0.55f, 0.47f));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, dark ? QColor(0x48, 0x48, 0x4A) : QColor(0xC8, 0xC8, 0xC8));
-    return palette;
-}
 
 /// A preview picture for the video card: a dusk sky over dark hills.
 QByteArray thumbnailPng()
@@ -86,29 +69,41 @@ VideoInfo sampleVideo(const QUrl &thumbnail)
     return video;
 }
 
+/// Saves pictures of a window into the folder, named after the appearance the application was
+/// started in. The main window is also drawn at its minimum size, where a sheet must scroll.
 class Shooter
 {
 public:
-    explicit Shooter(const QString &folder) : m_folder(folder) {}
+    Shooter(const QString &folder, bool dark) : m_folder(folder), m_dark(dark) {}
 
-    /// Saves `name`-light.png and `name`-dark.png of `window`.
-    void both(QQuickWindow *window, const QString &name)
+    /// Saves `name`-light.png or `name`-dark.png of `window`, and for a resizable window the
+    /// same with "-min" at its minimum size.
+    void shoot(QQuickWindow *window, const QString &name)
     {
-        for (const bool dark : {false, true}) {
-            QGuiApplication::setPalette(palette(dark));
-            QTest::qWait(50);
-            const QString path = QDir(m_folder).filePath(name + (dark ? u"-dark.png"_s : u"-light.png"_s));
-            const bool saved = window && window->grabWindow().save(path);
-            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-            m_ok = m_ok && saved;
+        const QString appearance = m_dark ? u"-dark"_s : u"-light"_s;
+        const QSize size = window ? window->size() : QSize();
+        save(window, name + appearance);
+        if (window && window->minimumSize() != window->maximumSize()) {
+            window->resize(window->minimumSize());
+            save(window, name + appearance + u"-min"_s);
+            window->resize(size);
         }
-        QGuiApplication::setPalette(palette(false));
     }
 
     [[nodiscard]] bool ok() const { return m_ok; }
 
 private:
+    void save(QQuickWindow *window, const QString &name)
+    {
+        QTest::qWait(50);
+        const QString path = QDir(m_folder).filePath(name + u".png"_s);
+        const bool saved = window && window->grabWindow().save(path);
+        std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+        m_ok = m_ok && saved;
+    }
+
     QString m_folder;
+    bool m_dark;
     bool m_ok = true;
 };
 
@@ -140,16 +135,16 @@ void shootSheet(Shooter &shooter)
     QTemporaryDir downloads;
 
     auto app = openSheet(data.path(), downloads.path());
-    shooter.both(app->window(), u"sheet-empty"_s);
+    shooter.shoot(app->window(), u"sheet-empty"_s);
 
     app->type(u"linkField"_s, server.url(u"/downloads/photos.zip"_s).toString());
-    shooter.both(app->window(), u"sheet-checking"_s);
+    shooter.shoot(app->window(), u"sheet-checking"_s);
     (void)OpenApplication::waitUntil([&] { return app->isShown(u"fileCard"_s); });
-    shooter.both(app->window(), u"sheet-file-card"_s);
+    shooter.shoot(app->window(), u"sheet-file-card"_s);
 
     app = openSheet(data.path(), downloads.path());
     app->type(u"linkField"_s, u"ftp://files.example.com/photos.zip"_s);
-    shooter.both(app->window(), u"sheet-failure"_s);
+    shooter.shoot(app->window(), u"sheet-failure"_s);
 
     app = openSheet(data.path(), downloads.path());
     const VideoInfo video = sampleVideo(server.url(u"/thumbnail.png"_s));
@@ -162,7 +157,7 @@ void shootSheet(Shooter &shooter)
         const QObject *picture = app->find(u"thumbnail"_s);
         return picture && picture->property("status").toInt() == 1;
     });
-    shooter.both(app->window(), u"sheet-video-card"_s);
+    shooter.shoot(app->window(), u"sheet-video-card"_s);
 }
 
 void shootSettings(Shooter &shooter)
@@ -174,11 +169,29 @@ void shootSettings(Shooter &shooter)
     app.shell().requestSettings();
     (void)OpenApplication::waitUntil([&] { return app.isShown(u"simultaneousStepper"_s); });
     auto *window = qobject_cast<QQuickWindow *>(app.find(u"preferencesWindow"_s));
-    shooter.both(window, u"settings-ready"_s);
+    shooter.shoot(window, u"settings-ready"_s);
 
     ApplicationFixture::provideHelpers({u"yt-dlp"_s, u"ffmpeg"_s, u"node"_s});
     app.activate(u"checkToolsButton"_s, "clicked");
-    shooter.both(window, u"settings-setup-needed"_s);
+    shooter.shoot(window, u"settings-setup-needed"_s);
+}
+
+void shootSettingsWithUpdates(Shooter &shooter)
+{
+    // A feed nobody serves: the check fails quietly, the controls show.
+    ApplicationFixture::writeInfo({{u"OVUpdatesEnabled"_s, true},
+                                   {u"OVUpdateFeedURL"_s, u"http://127.0.0.1:9/appcast.json"_s},
+                                   {u"CFBundleShortVersionString"_s, u"1.0"_s}});
+    ApplicationFixture::provideHelpers(VideoTools::toolNames());
+    {
+        QTemporaryDir data;
+        OpenApplication app(data.path());
+        app.shell().finishWelcome();
+        app.shell().requestSettings();
+        (void)OpenApplication::waitUntil([&] { return app.isShown(u"automaticChecksToggle"_s); });
+        shooter.shoot(qobject_cast<QQuickWindow *>(app.find(u"preferencesWindow"_s)), u"settings-updates"_s);
+    }
+    ApplicationFixture::writeInfo({});
 }
 
 void shootWelcome(Shooter &shooter)
@@ -187,7 +200,7 @@ void shootWelcome(Shooter &shooter)
     QTemporaryDir data;
     OpenApplication app(data.path());
     (void)OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); });
-    shooter.both(app.window(), u"welcome"_s);
+    shooter.shoot(app.window(), u"welcome"_s);
 }
 
 } // namespace
@@ -202,13 +215,19 @@ int main(int argc, char **argv)
     // Settings of the pictures' runs stay out of the user's own.
     QStandardPaths::setTestModeEnabled(true);
     AppLauncher::configure();
-    QGuiApplication::setPalette(palette(false));
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
 
+    // Every picture is taken with the application started in its appearance.
     ApplicationFixture folder;
-    Shooter shooter(QString::fromLocal8Bit(argv[1]));
-    shootSheet(shooter);
-    shootSettings(shooter);
-    shootWelcome(shooter);
-    return shooter.ok() ? 0 : 1;
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        QGuiApplication::setPalette(DesktopPalette::of(dark));
+        Shooter shooter(QString::fromLocal8Bit(argv[1]), dark);
+        shootSheet(shooter);
+        shootSettings(shooter);
+        shootSettingsWithUpdates(shooter);
+        shootWelcome(shooter);
+        ok = ok && shooter.ok();
+    }
+    return ok ? 0 : 1;
 }

@@ -71,7 +71,7 @@ RowLayout {
                 Text {
                     text: column.percentText
                     color: AppPalette.primary
-                    font.family: Theme.monospacedFamily
+                    font.family: Theme.figuresFamily
                     font.pixelSize: 9
                     font.weight: Font.Medium
                     Accessible.ignored: true

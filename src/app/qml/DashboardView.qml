@@ -66,8 +66,11 @@ Rectangle {
         spacing: 0
 
         Sidebar {
+            objectName: "sidebar"
             Layout.fillHeight: true
-            Layout.preferredWidth: 220
+            // Its ideal width, narrower down to its minimum when the window leaves the detail
+            // column less than its own minimum.
+            Layout.preferredWidth: Math.max(205, Math.min(220, dashboard.width - 1 - 660))
             Layout.minimumWidth: 205
             Layout.maximumWidth: 260
             summary: librarySummary
@@ -81,6 +84,7 @@ Rectangle {
             color: AppPalette.line
         }
         ColumnLayout {
+            objectName: "detailColumn"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumWidth: 660

@@ -37,7 +37,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: mouse => contextMenu.popup()
+        onClicked: mouse => contextMenu.popup(mouse.x, mouse.y)
     }
 
     ColumnLayout {
@@ -112,11 +112,14 @@ Item {
                     spacing: 5
 
                     Label {
+                        objectName: "sourceText"
                         text: row.presenter.sourceText
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        Layout.maximumWidth: implicitWidth
-                        Layout.fillWidth: true
+                        // Whole pixels, so a host that fits is never cut by rounding; it
+                        // gives way only when the line is too short for it.
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), 40)
                         font.family: Theme.fontFamily
                         font.pixelSize: 10
                         color: AppPalette.secondary
@@ -140,7 +143,7 @@ Item {
                     Label {
                         visible: row.presenter.isDownloading
                         text: row.presenter.speedText
-                        font.family: Theme.monospacedFamily
+                        font.family: Theme.figuresFamily
                         font.pixelSize: 10
                         color: AppPalette.accent
                     }
@@ -180,7 +183,7 @@ Item {
                     Label {
                         visible: text.length > 0
                         text: row.presenter.remainingText
-                        font.family: Theme.monospacedFamily
+                        font.family: Theme.figuresFamily
                         font.pixelSize: 9
                         color: AppPalette.secondary
                     }
@@ -195,7 +198,7 @@ Item {
             }
 
             RowLayout {
-                Layout.alignment: Qt.AlignVCenter
+                Layout.alignment: Qt.AlignTop
                 spacing: 3
 
                 IconButton {
@@ -250,6 +253,7 @@ Item {
 
     Menu {
         id: contextMenu
+        objectName: "contextMenu"
 
         Instantiator {
             model: row.presenter.menu
@@ -257,7 +261,8 @@ Item {
                 required property var modelData
                 readonly property Item entry: modelData.separator
                     ? separatorEntry.createObject(null)
-                    : menuEntry.createObject(null, {text: modelData.title, command: modelData.action})
+                    : menuEntry.createObject(null, {text: modelData.title, command: modelData.action,
+                                                   destructive: modelData.destructive})
             }
             onObjectAdded: (index, object) => contextMenu.insertItem(index, object.entry)
             onObjectRemoved: (index, object) => contextMenu.removeItem(object.entry)
@@ -283,7 +288,10 @@ Item {
         id: menuEntry
         MenuItem {
             property string command
+            property bool destructive
             objectName: "menu-" + command
+            palette.windowText: destructive ? AppPalette.red : AppPalette.primary
+            palette.highlight: destructive ? AppPalette.red : AppPalette.accent
             onTriggered: row.run(command)
         }
     }

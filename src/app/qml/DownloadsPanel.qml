@@ -19,6 +19,14 @@ Rectangle {
     signal toggleExpanded(string id)
     signal addRequested
 
+    /// Scrolls the list as little as needed to show the row at `index`, just opened, whole; a
+    /// row taller than the list shows its end, where its details are.
+    function reveal(index) {
+        list.forceLayout()
+        const row = list.itemAtIndex(index)
+        list.positionViewAtIndex(index, row && row.height > list.height ? ListView.End : ListView.Contain)
+    }
+
     radius: 14
     color: AppPalette.surface
     border.width: 1
@@ -168,6 +176,20 @@ Rectangle {
                 last: index === panel.model.count - 1
                 actions: panel.actions
                 onToggleExpanded: panel.toggleExpanded(itemId)
+                // An opened row near the bottom scrolls up so its details can be read, once
+                // its details have been laid out.
+                property bool revealing: false
+                onExpandedChanged: {
+                    revealing = expanded
+                    if (expanded)
+                        Qt.callLater(panel.reveal, index)
+                }
+                onImplicitHeightChanged: {
+                    if (revealing) {
+                        revealing = false
+                        Qt.callLater(panel.reveal, index)
+                    }
+                }
             }
         }
         EmptyStateView {

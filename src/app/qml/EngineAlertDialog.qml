@@ -41,6 +41,7 @@ Dialog {
         Button {
             objectName: "alertOk"
             text: "OK"
+            highlighted: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     }

@@ -27,7 +27,8 @@ ApplicationWindow {
     title: "Orvella"
     width: 1120
     height: 740
-    minimumWidth: manager ? 865 : 700
+    // The sidebar at its narrowest, its hairline and the detail column at its narrowest.
+    minimumWidth: manager ? 205 + 1 + 660 : 700
     minimumHeight: manager ? 600 : 450
     visible: true
     palette.highlight: AppPalette.accent

@@ -52,7 +52,7 @@ Rectangle {
         Label {
             Layout.fillWidth: true
             text: card.value
-            font.family: Theme.fontFamily
+            font.family: Theme.figuresFamily
             font.pixelSize: 25
             font.weight: Font.DemiBold
             fontSizeMode: Text.HorizontalFit

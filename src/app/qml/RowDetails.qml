@@ -18,7 +18,9 @@ Rectangle {
     radius: 8
     color: AppPalette.background
 
+    // A label stands at the top of its row, on the first line of a value that wraps.
     component Caption: Label {
+        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         font.family: Theme.fontFamily
         font.pixelSize: 10
         color: AppPalette.secondary

@@ -32,7 +32,7 @@ ColumnLayout {
             anchors.margins: 10
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            spacing: 9
+            spacing: 8
         }
     }
 }

@@ -34,11 +34,15 @@ Window {
         objectName: "preferencesModel"
     }
 
-    // Without an engine the window stays empty.
-    Pane {
+    // Without an engine the window stays empty. The form scrolls when it is taller than the
+    // window, so no section is ever cut off.
+    ScrollView {
+        objectName: "settingsScroller"
         anchors.fill: parent
         visible: !!window.manager
         padding: 0
+        contentWidth: availableWidth
+        contentHeight: form.implicitHeight + 32
         palette.window: AppPalette.background
         palette.windowText: AppPalette.primary
         palette.text: AppPalette.primary
@@ -55,9 +59,9 @@ Window {
         ColumnLayout {
             id: form
             x: 20
-            y: 20
+            y: 16
             width: parent.width - 40
-            spacing: 12
+            spacing: 10
 
             FormSection {
                 Layout.fillWidth: true

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvella.Components
+
+// One title of the menu bar.
+T.MenuBarItem {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 9
+    rightPadding: 9
+    topPadding: 4
+    bottomPadding: 4
+
+    contentItem: Text {
+        text: control.text.replace("&", "")
+        font: control.font
+        color: AppPalette.primary
+        opacity: control.enabled ? 1 : 0.4
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        implicitHeight: 24
+        radius: 6
+        color: control.highlighted ? AppPalette.line : "transparent"
+    }
+}
