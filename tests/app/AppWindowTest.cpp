@@ -1,6 +1,7 @@
 // The real window over a real engine on a temporary data folder, with downloads from the
 // test server on 127.0.0.1.
 #include "AppSession.h"
+#include "DesktopOpener.h"
 #include "EngineHarness.h"
 #include "LibraryFixture.h"
 
@@ -208,6 +209,74 @@ TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
 
     manager->setAlertMessage(u"Second text"_qs);
     ASSERT_TRUE(AppSession::waitUntil([&] { return ok->isVisible(); })) << "a later text shows the alert again";
+}
+
+/// Qt's words on failing to open something, kept from the test log while it lives and looked
+/// at instead; every other message goes on to the log.
+class QtMessages
+{
+public:
+    QtMessages() { s_previous = qInstallMessageHandler(&QtMessages::keep); }
+    ~QtMessages()
+    {
+        qInstallMessageHandler(s_previous);
+        s_kept.clear();
+    }
+    [[nodiscard]] static const QStringList &kept() { return s_kept; }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(u"QPlatformServices"_qs) || message.contains(u"Unable to detect"_qs))
+            s_kept.append(message);
+        else
+            s_previous(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_kept;
+};
+
+TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
+{
+    // The offscreen platform has no desktop opener, as a machine without xdg-open has none:
+    // it refuses every folder and page it is asked to open.
+    const QtMessages messages;
+    const auto alertReads = [&](const QString &expected) {
+        return AppSession::waitUntil([&] {
+            QQuickItem *shown = session->item(u"alertText"_qs);
+            return shown && shown->isVisible() && text(shown) == expected;
+        });
+    };
+    const auto dismissAlert = [&] {
+        session->click(session->item(u"alertOk"_qs));
+        return AppSession::waitUntil([&] { return !manager->alertMessage().has_value(); });
+    };
+
+    ServedFile file;
+    file.body = TestServer::patternBody(1000);
+    server.serve(u"/files/report.pdf"_qs, file);
+    const QUuid id = manager->add(server.url(u"/files/report.pdf"_qs).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return badge(id) == u"Completed"_qs; }));
+    const QString folderText = DesktopOpener::failureText(QUrl::fromLocalFile(target.path()));
+    EXPECT_EQ(folderText, u"Could not open the folder “"_qs + target.path()
+                              + u"”. This computer has no program set up to open folders."_qs);
+
+    session->click(session->item(u"primaryButton"_qs, row(id)));
+    ASSERT_TRUE(alertReads(folderText)) << "Show in Folder";
+    ASSERT_TRUE(dismissAlert());
+
+    session->click(session->item(u"saveLocation"_qs));
+    ASSERT_TRUE(alertReads(DesktopOpener::failureText(QUrl::fromLocalFile(target.path() + u'/'))))
+        << "the sidebar's download folder";
+    ASSERT_TRUE(dismissAlert());
+
+    // What the Help menu's "Orvella Support" and every "Help & support" link call.
+    session->shell().openSupport();
+    ASSERT_TRUE(alertReads(u"Could not open https://orvella.app/support. This computer has no web browser set up to open it."_qs));
+    ASSERT_TRUE(dismissAlert());
+
+    EXPECT_EQ(messages.kept().size(), 3) << messages.kept().join(u'\n').toStdString();
 }
 
 TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)

@@ -196,7 +196,7 @@ Window {
                 }
                 SheetButton {
                     text: "Open Source Licenses"
-                    onClicked: tools.openLicenses()
+                    onClicked: tools.openLicenses(window.manager)
                 }
             }
         }
