@@ -2,20 +2,58 @@
 
 #include "engine/DownloadManager.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
 namespace DesktopOpener {
 
-bool open(const QUrl &url, DownloadManager *manager)
+namespace {
+
+void tell(const QPointer<DownloadManager> &manager, const QUrl &url)
 {
-    if (QDesktopServices::openUrl(url))
-        return true;
     if (manager)
         manager->setAlertMessage(failureText(url));
-    return false;
+}
+
+} // namespace
+
+bool open(const QUrl &url, DownloadManager *manager)
+{
+    // Qt hands the link to xdg-open and counts it opened once the program started; only
+    // xdg-open's exit status says whether the desktop had a program for it.
+    const QString xdgOpen = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (xdgOpen.isEmpty()) {
+        if (QDesktopServices::openUrl(url))
+            return true;
+        tell(manager, url);
+        return false;
+    }
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(xdgOpen);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    // Its list of every browser it looked for is no news to the user; the alert says it.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const QPointer<DownloadManager> watched(manager);
+    QObject::connect(process, &QProcess::finished, process, [process, url, watched](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            tell(watched, url);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, url, watched](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        tell(watched, url);
+        process->deleteLater();
+    });
+    process->start();
+    return true;
 }
 
 QString failureText(const QUrl &url)

@@ -4,6 +4,7 @@
 #include "DesktopOpener.h"
 #include "EngineHarness.h"
 #include "LibraryFixture.h"
+#include "ShellScript.h"
 
 #include "engine/DownloadManager.h"
 
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,37 +213,17 @@ TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
     ASSERT_TRUE(AppSession::waitUntil([&] { return ok->isVisible(); })) << "a later text shows the alert again";
 }
 
-/// Qt's words on failing to open something, kept from the test log while it lives and looked
-/// at instead; every other message goes on to the log.
-class QtMessages
-{
-public:
-    QtMessages() { s_previous = qInstallMessageHandler(&QtMessages::keep); }
-    ~QtMessages()
-    {
-        qInstallMessageHandler(s_previous);
-        s_kept.clear();
-    }
-    [[nodiscard]] static const QStringList &kept() { return s_kept; }
-
-private:
-    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (message.contains(u"QPlatformServices"_qs) || message.contains(u"Unable to detect"_qs))
-            s_kept.append(message);
-        else
-            s_previous(type, context, message);
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList s_kept;
-};
-
 TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
 {
-    // The offscreen platform has no desktop opener, as a machine without xdg-open has none:
-    // it refuses every folder and page it is asked to open.
-    const QtMessages messages;
+    // The desktop's opener, as xdg-open behaves where no program is set up for a folder or a
+    // page: it leaves with status 3 and its own words on stderr.
+    QTemporaryDir programs;
+    const QString opened = programs.filePath(u"opened"_qs);
+    writeShellScript(programs.filePath(u"xdg-open"_qs),
+                     u"echo \"$1\" >> '"_qs + opened + u"'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"_qs);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", programs.path().toUtf8() + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
     const auto alertReads = [&](const QString &expected) {
         return AppSession::waitUntil([&] {
             QQuickItem *shown = session->item(u"alertText"_qs);
@@ -276,7 +258,7 @@ TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
     ASSERT_TRUE(alertReads(u"Could not open https://orvella.app/support. This computer has no web browser set up to open it."_qs));
     ASSERT_TRUE(dismissAlert());
 
-    EXPECT_EQ(messages.kept().size(), 3) << messages.kept().join(u'\n').toStdString();
+    EXPECT_EQ(EngineHarness::fileContents(opened).count('\n'), 3) << "every opening went to the desktop's opener";
 }
 
 TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)
