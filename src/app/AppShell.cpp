@@ -1,8 +1,8 @@
 #include "AppShell.h"
 
 #include "ApplicationFolder.h"
+#include "DesktopOpener.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace {
@@ -82,12 +82,12 @@ void AppShell::clearCompleted()
 
 void AppShell::openDataFolder()
 {
-    QDesktopServices::openUrl(DownloadManager::defaultRoot());
+    DesktopOpener::open(DownloadManager::defaultRoot(), m_state->manager());
 }
 
 void AppShell::openSupport()
 {
-    QDesktopServices::openUrl(supportPage);
+    DesktopOpener::open(supportPage, m_state->manager());
 }
 
 void AppShell::shutdown()

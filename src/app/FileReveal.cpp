@@ -1,8 +1,9 @@
 #include "FileReveal.h"
 
+#include "DesktopOpener.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -25,10 +26,10 @@ bool showItemsOverDBus(const QString &path)
 
 } // namespace
 
-void show(const QString &path)
+void show(const QString &path, DownloadManager *manager)
 {
     if (!showItemsOverDBus(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        DesktopOpener::open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()), manager);
 }
 
 } // namespace FileReveal

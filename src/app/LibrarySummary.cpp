@@ -1,9 +1,9 @@
 #include "LibrarySummary.h"
 
+#include "DesktopOpener.h"
 #include "Display.h"
 #include "DownloadFilter.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QVariantMap>
@@ -130,7 +130,7 @@ QString LibrarySummary::saveFolderName() const
 
 void LibrarySummary::openSaveFolder() const
 {
-    QDesktopServices::openUrl(settings().directory);
+    DesktopOpener::open(settings().directory, m_manager);
 }
 
 QList<qsizetype> LibrarySummary::slotRows(const QList<DownloadItem> &items)

@@ -57,7 +57,7 @@ public:
     [[nodiscard]] QString footerSettings() const;
     [[nodiscard]] QString saveFolderPath() const;
     [[nodiscard]] QString saveFolderName() const;
-    /// Opens the download folder in the file manager; nothing is reported when it cannot.
+    /// Opens the download folder in the file manager; the engine's alert tells when it cannot.
     Q_INVOKABLE void openSaveFolder() const;
 
     /// The speed card's caption for `active` running downloads.

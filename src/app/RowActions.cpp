@@ -51,7 +51,7 @@ void RowActions::reveal(const QString &itemId)
     if (!item)
         return;
     if (item->savedPath && QFileInfo::exists(item->savedPath->toLocalFile())) {
-        FileReveal::show(item->savedPath->toLocalFile());
+        FileReveal::show(item->savedPath->toLocalFile(), m_manager);
         return;
     }
     m_manager->setAlertMessage(missingFileText());

@@ -1,8 +1,10 @@
 // The real window over a real engine on a temporary data folder, with downloads from the
 // test server on 127.0.0.1.
 #include "AppSession.h"
+#include "DesktopOpener.h"
 #include "EngineHarness.h"
 #include "LibraryFixture.h"
+#include "ShellScript.h"
 
 #include "engine/DownloadManager.h"
 
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -281,6 +284,54 @@ TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
 
     manager->setAlertMessage(u"Second text"_qs);
     ASSERT_TRUE(AppSession::waitUntil([&] { return ok->isVisible(); })) << "a later text shows the alert again";
+}
+
+TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
+{
+    // The desktop's opener, as xdg-open behaves where no program is set up for a folder or a
+    // page: it leaves with status 3 and its own words on stderr.
+    QTemporaryDir programs;
+    const QString opened = programs.filePath(u"opened"_qs);
+    writeShellScript(programs.filePath(u"xdg-open"_qs),
+                     u"echo \"$1\" >> '"_qs + opened + u"'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"_qs);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", programs.path().toUtf8() + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const auto alertReads = [&](const QString &expected) {
+        return AppSession::waitUntil([&] {
+            QQuickItem *shown = session->item(u"alertText"_qs);
+            return shown && shown->isVisible() && text(shown) == expected;
+        });
+    };
+    const auto dismissAlert = [&] {
+        session->click(session->item(u"alertOk"_qs));
+        return AppSession::waitUntil([&] { return !manager->alertMessage().has_value(); });
+    };
+
+    ServedFile file;
+    file.body = TestServer::patternBody(1000);
+    server.serve(u"/files/report.pdf"_qs, file);
+    const QUuid id = manager->add(server.url(u"/files/report.pdf"_qs).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return badge(id) == u"Completed"_qs; }));
+    const QString folderText = DesktopOpener::failureText(QUrl::fromLocalFile(target.path()));
+    EXPECT_EQ(folderText, u"Could not open the folder “"_qs + target.path()
+                              + u"”. This computer has no program set up to open folders."_qs);
+
+    session->click(session->item(u"primaryButton"_qs, row(id)));
+    ASSERT_TRUE(alertReads(folderText)) << "Show in Folder";
+    ASSERT_TRUE(dismissAlert());
+
+    session->click(session->item(u"saveLocation"_qs));
+    ASSERT_TRUE(alertReads(DesktopOpener::failureText(QUrl::fromLocalFile(target.path() + u'/'))))
+        << "the sidebar's download folder";
+    ASSERT_TRUE(dismissAlert());
+
+    // What the Help menu's "Orvella Support" and every "Help & support" link call.
+    session->shell().openSupport();
+    ASSERT_TRUE(alertReads(u"Could not open https://orvella.app/support. This computer has no web browser set up to open it."_qs));
+    ASSERT_TRUE(dismissAlert());
+
+    EXPECT_EQ(EngineHarness::fileContents(opened).count('\n'), 3) << "every opening went to the desktop's opener";
 }
 
 TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)

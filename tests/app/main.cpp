@@ -1,4 +1,5 @@
 #include "AppLauncher.h"
+#include "PrivateRuntimeFolder.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    const PrivateRuntimeFolder runtime;
     QGuiApplication application(argc, argv);
     // The tests' settings stay out of the user's own.
     QStandardPaths::setTestModeEnabled(true);

@@ -1,3 +1,5 @@
+#include "PrivateRuntimeFolder.h"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -12,6 +14,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const PrivateRuntimeFolder runtime;
     QGuiApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,3 +1,5 @@
+#include "PrivateRuntimeFolder.h"
+
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gmock/gmock.h>
@@ -9,6 +11,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivateRuntimeFolder runtime;
     QGuiApplication application(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,5 @@
 #include "AppLauncher.h"
+#include "PrivateRuntimeFolder.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    const PrivateRuntimeFolder runtime;
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
     testing::InitGoogleMock(&argc, argv);

@@ -30,6 +30,7 @@ Dialog {
     }
 
     contentItem: Label {
+        objectName: "alertText"
         text: dialog.alert.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -1,9 +1,9 @@
 #include "PreferencesModel.h"
 
 #include "ApplicationFolder.h"
+#include "DesktopOpener.h"
 #include "video/VideoTools.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QWindow>
 #include <QDir>
@@ -55,11 +55,11 @@ void PreferencesModel::refreshTools()
     emit missingChanged();
 }
 
-void PreferencesModel::openLicenses() const
+void PreferencesModel::openLicenses(DownloadManager *manager) const
 {
     const QString resources = ApplicationFolder::resource({});
     if (QDir(resources).exists())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationFolder::resource(u"Licenses"_s)));
+        DesktopOpener::open(QUrl::fromLocalFile(ApplicationFolder::resource(u"Licenses"_s)), manager);
 }
 
 void PreferencesModel::componentComplete()

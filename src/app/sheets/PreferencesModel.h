@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DownloadManager.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QQmlParserStatus>
@@ -39,8 +41,9 @@ public:
 
     /// Looks for the video helpers again.
     Q_INVOKABLE void refreshTools();
-    /// Opens the folder of open-source notices inside the application folder.
-    Q_INVOKABLE void openLicenses() const;
+    /// Opens the folder of open-source notices inside the application folder; `manager`'s
+    /// alert tells when it cannot.
+    Q_INVOKABLE void openLicenses(DownloadManager *manager) const;
 
     void classBegin() override {}
     void componentComplete() override;

@@ -6,8 +6,11 @@
 
 #include <QString>
 
+#include <optional>
+
 /// A request that failed below HTTP: no connection, a time-out, a lost connection, a
-/// cancellation. It carries libcurl's own text as its description.
+/// cancellation. Its description is a plain sentence for the common network failures,
+/// followed on its own line by libcurl's text; other failures carry libcurl's text alone.
 class TransportError : public DescribedError
 {
 public:
@@ -32,6 +35,9 @@ public:
     [[nodiscard]] static TransportError cancelled();
     /// Which failure a libcurl result stands for.
     [[nodiscard]] static Code codeFor(CURLcode result, long osErrno);
+    /// The sentence a user reads for a libcurl result, none where libcurl's own text is all
+    /// there is to say.
+    [[nodiscard]] static std::optional<QString> sentenceFor(CURLcode result);
 
     [[nodiscard]] Code code() const noexcept { return m_code; }
 

@@ -278,8 +278,9 @@ TEST_F(PartRequestTest, TransfersAtTheSameTimeUseConnectionsOfTheirOwn)
             const QUrl file = QUrl::fromLocalFile(parts.filePath(QString::number(index)));
             DownloadTransport::transfer(probed, DownloadSegment{index, index * 1250, index * 1250 + 1249}, file, 0,
                                         [&, first = true](qint64) mutable {
-                                            if (std::exchange(first, false))
+                                            if (std::exchange(first, false)) {
                                                 EXPECT_TRUE(waitForTheOthers());
+                                            }
                                         },
                                         {});
         }));

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -388,6 +389,15 @@ TEST_F(DownloadLinkInspectorTest, ShowsTheOutcomeOfTheCheck)
             EXPECT_EQ(link.file() ? link.file()->url : link.video()->source, test.link);
         }
     }
+
+    // A network failure reads as a plain sentence, libcurl's cause on the line below it.
+    inspector->update(u"http://127.0.0.1:"_s + QString::number(SilentListener::closedPort()) + u"/f"_s, true);
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_EQ(inspector->state().kind, Kind::failed);
+    const QStringList lines = inspector->state().message.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"Could not connect to the server. It may be down, or a firewall may be blocking it."_s);
+    EXPECT_TRUE(lines[1].contains(u"127.0.0.1"_s)) << lines[1].toStdString();
 }
 
 TEST_F(DownloadLinkInspectorTest, DestroyingTheInspectorCancelsItsCheck)

@@ -200,7 +200,7 @@ Window {
                 }
                 SheetButton {
                     text: "Open Source Licenses"
-                    onClicked: tools.openLicenses()
+                    onClicked: tools.openLicenses(window.manager)
                 }
             }
         }
