@@ -209,6 +209,12 @@ QDateTime JsonReader::date() const
     return *date;
 }
 
+QByteArray JsonReader::text() const
+{
+    const std::string text = simdjson::minify(m_value);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
 void JsonReader::fail(const QString &problem) const
 {
     throw DecodingError(path(), problem);

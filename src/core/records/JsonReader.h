@@ -84,6 +84,8 @@ public:
     [[nodiscard]] QUrl url() const;
     /// Seconds since 2001-01-01 00:00:00 UTC.
     [[nodiscard]] QDateTime date() const;
+    /// The value as compact JSON text, which reads back to the same value.
+    [[nodiscard]] QByteArray text() const;
 
     [[noreturn]] void fail(const QString &problem) const;
 
