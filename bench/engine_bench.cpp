@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -111,9 +112,24 @@ void timeStart(const QString &data, int runs)
                 qlonglong(count), median(times), *std::min_element(times.begin(), times.end()), runs, median(loads));
 }
 
+/// The first save after a start, as a user's first change makes it: from the hand-over until the
+/// snapshot is on disk, on the writer thread.
+void timeFirstSave(const QString &data)
+{
+    const auto started = Clock::now();
+    DownloadManager engine(folderUrl(data));
+    const double opening = milliseconds(Clock::now() - started);
+    const auto saved = Clock::now();
+    engine.updateSettings(engine.settings());
+    engine.shutdown(); // returns once the snapshot is on disk
+    std::printf("first save after start with %lld items: %.1f ms from the hand-over to the disk (start took %.1f ms)\n",
+                qlonglong(engine.items().size()), milliseconds(Clock::now() - saved), opening);
+}
+
 /// One save: what the main thread spends, and what the writer spends encoding and writing.
 void timeSave(const QString &data, int runs)
 {
+    timeFirstSave(data);
     DownloadManager engine(folderUrl(data));
     std::vector<double> mainThread;
     for (int run = 0; run < runs; ++run) {
@@ -134,12 +150,17 @@ void timeSave(const QString &data, int runs)
     }
     std::printf("adding a download to %lld items: main thread median %.2f ms\n", qlonglong(engine.items().size()),
                 median(adds));
-    // The writer's own time: the first write encodes every item, later ones only the changed item.
+    // The writer's own time: a first write without primed texts encodes every item, later ones only
+    // the changed item.
     SnapshotWriter writer(DownloadRepository(folderUrl(data)), [](const SnapshotWriter::Outcome &) {});
-    QList<DownloadItem> items = engine.items();
+    SnapshotWriter::Items items;
+    for (const DownloadItem &item : engine.items())
+        items.append(std::make_shared<const DownloadItem>(item));
     std::vector<double> writes;
     for (int run = 0; run <= runs; ++run) {
-        items[run % items.size()].message = u"changed"_s;
+        DownloadItem changed = *items.at(run % items.size());
+        changed.message = u"changed"_s;
+        items[run % items.size()] = std::make_shared<const DownloadItem>(changed);
         const auto started = Clock::now();
         writer.submit({engine.settings(), items, Clock::now(), false, std::nullopt});
         writer.waitUntilWritten();
@@ -148,7 +169,7 @@ void timeSave(const QString &data, int runs)
     const double first = writes.front();
     writes.erase(writes.begin());
     std::printf("one save with %lld items: main thread median %.2f ms; writer thread (encode + write + fdatasync) "
-                "%.1f ms for the first, median %.1f ms for a later one with one item changed\n",
+                "%.1f ms for an unprimed first, median %.1f ms for a later one with one item changed\n",
                 qlonglong(engine.items().size()), median(mainThread), first, median(writes));
 }
 

@@ -75,7 +75,10 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     , m_partRemover(std::make_unique<PartFolderRemover>())
     , m_link(std::make_shared<EngineLink>(this))
 {
-    const auto snapshot = m_repository.load();
+    const std::optional<QByteArray> text = m_repository.loadText();
+    std::optional<DownloadRepository::Snapshot> snapshot;
+    if (text)
+        snapshot = DownloadRepository::decode(*text);
     m_writer = std::make_unique<SnapshotWriter>(m_repository, [this](const SnapshotWriter::Outcome &outcome) {
         QMetaObject::invokeMethod(this, [this, outcome] { snapshotWritten(outcome); }, Qt::QueuedConnection);
     });
@@ -87,11 +90,17 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
                               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
     clampSettings();
     if (snapshot)
-        m_items = snapshot->items;
-    for (DownloadItem &item : m_items) {
-        if (isWaitingOrActive(item.status)) {
-            item.status = DownloadStatus::paused;
-            item.message = u"Ready to resume after restarting the app."_s;
+        m_items = std::move(snapshot->items);
+    // The writer keeps the loaded items' texts, so that the first save only writes.
+    m_saved.reserve(m_items.size());
+    for (const DownloadItem &item : std::as_const(m_items))
+        m_saved.append(std::make_shared<const DownloadItem>(item));
+    m_writer->prime(m_saved, text.value_or(QByteArray()));
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (isWaitingOrActive(m_items.at(row).status)) {
+            m_saved[row] = nullptr;
+            m_items[row].status = DownloadStatus::paused;
+            m_items[row].message = u"Ready to resume after restarting the app."_s;
         }
     }
     reindexFrom(0);
@@ -349,7 +358,11 @@ void DownloadManager::persistUserChange()
 void DownloadManager::persist()
 {
     const auto now = Clock::now();
-    m_writer->submit({m_settings, m_items, now, m_dirty, m_lastSave});
+    for (qsizetype row = 0; row < m_saved.size(); ++row) {
+        if (!m_saved.at(row))
+            m_saved[row] = std::make_shared<const DownloadItem>(m_items.at(row));
+    }
+    m_writer->submit({m_settings, m_saved, now, m_dirty, m_lastSave});
     // Taken as saved until the writer says otherwise, so a burst of progress is not queued twice.
     m_dirty = false;
     m_lastSave = now;
@@ -455,6 +468,7 @@ void DownloadManager::insertItem(const DownloadItem &item)
 {
     emit itemAboutToBeInserted(0);
     m_items.prepend(item);
+    m_saved.prepend(nullptr);
     reindexFrom(0);
     emit itemInserted(0);
     emit itemsChanged();
@@ -480,6 +494,7 @@ void DownloadManager::removeItem(qsizetype row)
     emit itemAboutToBeRemoved(int(row));
     const QUuid id = m_items.at(row).id;
     m_items.removeAt(row);
+    m_saved.removeAt(row);
     if (m_rows.value(id) == row)
         m_rows.remove(id);
     reindexFrom(row);
@@ -504,6 +519,8 @@ bool DownloadManager::editItem(const QUuid &id, ItemChanges changes,
         emit itemChanged(int(*row), changes);
         emit itemsChanged();
     });
+    if (m_saved.at(*row))
+        m_saved[*row] = nullptr;
     edit(m_items[*row]);
     return true;
 }

@@ -165,6 +165,9 @@ private:
     void flushProgressChanges();
 
     QList<DownloadItem> m_items;
+    /// m_items as last handed to the snapshot writer, row for row; a null row has changed since.
+    /// The writer shares the values, never m_items, so a change here never copies the library.
+    SnapshotWriter::Items m_saved;
     /// The row of the first item with each id.
     QHash<QUuid, qsizetype> m_rows;
     DownloadSettings m_settings;

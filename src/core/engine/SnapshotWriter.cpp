@@ -1,6 +1,7 @@
 #include "engine/SnapshotWriter.h"
 
 #include "errors/DescribedError.h"
+#include "records/JsonReader.h"
 #include "records/RecordJson.h"
 
 SnapshotWriter::SnapshotWriter(DownloadRepository repository, Report report)
@@ -30,6 +31,15 @@ void SnapshotWriter::submit(Snapshot snapshot)
     m_changed.notify_all();
 }
 
+void SnapshotWriter::prime(Items items, QByteArray text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_priming = std::pair(std::move(items), std::move(text));
+    }
+    m_changed.notify_all();
+}
+
 void SnapshotWriter::waitUntilWritten()
 {
     std::unique_lock lock(m_mutex);
@@ -41,7 +51,14 @@ void SnapshotWriter::work(std::stop_token stop)
     std::unique_lock lock(m_mutex);
     for (;;) {
         // A stop still lets the last snapshot reach the disk.
-        m_changed.wait(lock, stop, [this] { return m_pending.has_value(); });
+        m_changed.wait(lock, stop, [this] { return m_pending || m_priming; });
+        if (m_priming && !stop.stop_requested()) {
+            const auto [items, text] = *std::exchange(m_priming, std::nullopt);
+            lock.unlock();
+            encodeAhead(items, text);
+            lock.lock();
+            continue;
+        }
         if (!m_pending)
             return;
         Snapshot snapshot = *std::exchange(m_pending, std::nullopt);
@@ -55,21 +72,41 @@ void SnapshotWriter::work(std::stop_token stop)
     }
 }
 
+void SnapshotWriter::encodeAhead(const Items &items, const QByteArray &text)
+{
+    m_written.reserve(items.size());
+    try {
+        // Each item's own text in the document it was decoded from, in the same order.
+        QList<QByteArray> texts;
+        if (!text.isEmpty())
+            texts = JsonReader::parse(text).member(u"items").elements(&JsonReader::text);
+        const bool kept = texts.size() == items.size();
+        for (qsizetype row = 0; row < items.size(); ++row) {
+            const auto &item = items.at(row);
+            m_written.insert(item->id, {item, kept ? texts.at(row) : RecordJson::toJson(*item)});
+        }
+    } catch (...) {
+        // An item that cannot be encoded fails its save, where the engine reports it.
+    }
+}
+
 SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
 {
     Outcome outcome{snapshot.taken, snapshot.carriesProgress, snapshot.previous, std::nullopt};
     // Most items of a large library stay as they were between two writes: their texts are reused.
     QHash<QUuid, EncodedItem> written;
     written.reserve(snapshot.items.size());
-    const auto encoded = [&](const DownloadItem &item) {
-        const auto previous = m_written.constFind(item.id);
-        const bool unchanged = previous != m_written.cend() && previous->item == item;
-        const QByteArray text = unchanged ? previous->text : RecordJson::toJson(item);
-        written.insert(item.id, {item, text});
-        return text;
-    };
     try {
-        const QByteArray text = DownloadRepository::encode(snapshot.settings, snapshot.items, encoded);
+        QList<QByteArray> texts;
+        texts.reserve(snapshot.items.size());
+        for (const auto &item : std::as_const(snapshot.items)) {
+            const auto previous = m_written.constFind(item->id);
+            const bool unchanged =
+                previous != m_written.cend() && (previous->item == item || *previous->item == *item);
+            texts.append(unchanged ? previous->text : RecordJson::toJson(*item));
+            written.insert(item->id, {item, texts.constLast()});
+        }
+        const QByteArray text = DownloadRepository::encode(snapshot.settings, texts);
         // Let go of the list before the slow part, so the main thread's next change need not copy it.
         snapshot.items = {};
         m_repository.write(text);

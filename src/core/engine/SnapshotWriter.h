@@ -12,25 +12,31 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 /// Saves the library on a thread of its own, so the main thread only hands over a copy.
 ///
-/// Qt's lists share their data until one side changes, so taking the copy is cheap; the
-/// encoding and the write happen here. A snapshot still waiting is replaced by a newer one:
+/// The copy holds each item behind a shared pointer to a value that never changes: taking it,
+/// and the engine's next change to its own list, cost a pointer per item instead of a copy of
+/// every item. The encoding and the write happen here. A snapshot still waiting is replaced by a newer one:
 /// a burst of changes costs one write.
 class SnapshotWriter
 {
 public:
     using Clock = std::chrono::steady_clock;
 
+    /// Items as handed over: one shared, unchanging value per item.
+    using Items = QList<std::shared_ptr<const DownloadItem>>;
+
     /// One snapshot handed over, with what the engine needs to know of its fate.
     struct Snapshot
     {
         DownloadSettings settings;
-        QList<DownloadItem> items;
+        Items items;
         /// When it was handed over.
         Clock::time_point taken;
         /// Whether it carries byte progress that no earlier snapshot holds.
@@ -58,6 +64,10 @@ public:
 
     /// Queues `snapshot` for writing, in place of one that has not started yet.
     void submit(Snapshot snapshot);
+    /// Takes the texts of the items loaded at start from the snapshot's `text` they were decoded
+    /// from (or encodes them, if it does not hold them), ahead of any save: the first save after a
+    /// start then only writes.
+    void prime(Items items, QByteArray text);
     /// Blocks until every snapshot handed over so far is on disk (or has failed).
     void waitUntilWritten();
 
@@ -65,11 +75,12 @@ private:
     /// An item that was written before, with its text.
     struct EncodedItem
     {
-        DownloadItem item;
+        std::shared_ptr<const DownloadItem> item;
         QByteArray text;
     };
 
     void work(std::stop_token stop);
+    void encodeAhead(const Items &items, const QByteArray &text);
     [[nodiscard]] Outcome write(Snapshot snapshot);
 
     DownloadRepository m_repository;
@@ -79,6 +90,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<Snapshot> m_pending;
+    std::optional<std::pair<Items, QByteArray>> m_priming;
     bool m_writing = false;
     std::jthread m_thread;
 };

@@ -156,10 +156,23 @@ QUrl DownloadRepository::stateURL() const
 
 std::optional<DownloadRepository::Snapshot> DownloadRepository::load() const
 {
+    const std::optional<QByteArray> text = loadText();
+    if (!text)
+        return std::nullopt;
+    return decode(*text);
+}
+
+std::optional<QByteArray> DownloadRepository::loadText() const
+{
     const QString path = stateURL().toLocalFile();
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    Snapshot snapshot = decodeSnapshot(readWholeFile(path));
+    return readWholeFile(path);
+}
+
+DownloadRepository::Snapshot DownloadRepository::decode(const QByteArray &text)
+{
+    Snapshot snapshot = decodeSnapshot(text);
     if (snapshot.version != currentVersion)
         throw CorruptDataError();
     return snapshot;
@@ -168,11 +181,14 @@ std::optional<DownloadRepository::Snapshot> DownloadRepository::load() const
 void DownloadRepository::save(const DownloadSettings &settings, const QList<DownloadItem> &items) const
 {
     // Encode first: a value that cannot be written must not touch the file at all.
-    write(encode(settings, items, &RecordJson::toJson<DownloadItem>));
+    QList<QByteArray> texts;
+    texts.reserve(items.size());
+    for (const DownloadItem &item : items)
+        texts.append(RecordJson::toJson(item));
+    write(encode(settings, texts));
 }
 
-QByteArray DownloadRepository::encode(const DownloadSettings &settings, const QList<DownloadItem> &items,
-                                      const ItemText &itemText)
+QByteArray DownloadRepository::encode(const DownloadSettings &settings, const QList<QByteArray> &itemTexts)
 {
     JsonWriter json;
     json.beginObject();
@@ -181,8 +197,8 @@ QByteArray DownloadRepository::encode(const DownloadSettings &settings, const QL
     RecordJson::write(json, settings);
     json.key("items"_L1);
     json.beginArray();
-    for (const DownloadItem &item : items)
-        json.raw(itemText(item));
+    for (const QByteArray &text : itemTexts)
+        json.raw(text);
     json.endArray();
     json.endObject();
     return json.take();

@@ -39,17 +39,17 @@ public:
     /// when it does not decode and CorruptDataError for a version other than 1. Never
     /// changes the file.
     [[nodiscard]] std::optional<Snapshot> load() const;
-
-    /// An item's JSON text as the snapshot holds it.
-    using ItemText = std::function<QByteArray(const DownloadItem &)>;
+    /// The snapshot's text as it is on disk, for decode; none before the first save. Throws FileError.
+    [[nodiscard]] std::optional<QByteArray> loadText() const;
+    /// Throws DecodingError when `text` does not decode and CorruptDataError for a version other than 1.
+    [[nodiscard]] static Snapshot decode(const QByteArray &text);
 
     /// Replaces "state.json" atomically: on any failure the previous file stays whole.
     /// Throws EncodingError or FileError.
     void save(const DownloadSettings &settings, const QList<DownloadItem> &items) const;
-    /// The snapshot's text, with the items' texts from `itemText`, for a caller that keeps
-    /// them. Throws EncodingError.
-    [[nodiscard]] static QByteArray encode(const DownloadSettings &settings, const QList<DownloadItem> &items,
-                                           const ItemText &itemText);
+    /// The snapshot's text around the items' JSON texts, for a caller that keeps them. Throws
+    /// EncodingError.
+    [[nodiscard]] static QByteArray encode(const DownloadSettings &settings, const QList<QByteArray> &itemTexts);
     /// Replaces "state.json" atomically with an encoded snapshot. Throws FileError.
     void write(const QByteArray &snapshot) const;
 

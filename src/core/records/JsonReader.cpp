@@ -2,56 +2,99 @@
 
 #include "records/SavedForm.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonParseError>
-#include <QVariant>
+#include <QLatin1StringView>
 
 #include <cmath>
+
+using simdjson::dom::element_type;
 
 namespace {
 
 /// 2^63: the first whole double beyond the 64-bit range.
 constexpr double twoToThe63 = 9'223'372'036'854'775'808.0;
 
-/// QJsonDocument keeps integer literals that fit 64 bits as exact integers; other numbers
-/// arrive as doubles, which must be whole and inside the range.
-std::optional<qint64> exactInteger(const QJsonValue &value)
-{
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double number = value.toDouble();
-    if (number != std::trunc(number) || number < -twoToThe63 || number >= twoToThe63)
-        return std::nullopt;
-    return qint64(number);
-}
-
 /// Groups of 8, 4, 4, 4 and 12 hexadecimal digits joined by hyphens.
-bool isCanonicalUuid(const QString &text)
+bool isCanonicalUuid(std::string_view text)
 {
     if (text.size() != 36)
         return false;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const char16_t character = text.at(at).unicode();
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char character = text[at];
         const bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
-        const bool hex = (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f')
-                         || (character >= u'A' && character <= u'F');
-        if (hyphen ? character != u'-' : !hex)
+        const bool hex = (character >= '0' && character <= '9') || (character >= 'a' && character <= 'f')
+                         || (character >= 'A' && character <= 'F');
+        if (hyphen ? character != '-' : !hex)
             return false;
     }
     return true;
 }
 
+/// An ASCII key against a member's name as the document spells it.
+bool sameKey(std::string_view name, QStringView key)
+{
+    if (name.size() != std::size_t(key.size()))
+        return false;
+    for (qsizetype at = 0; at < key.size(); ++at) {
+        if (char16_t(static_cast<unsigned char>(name[std::size_t(at)])) != key[at].unicode())
+            return false;
+    }
+    return true;
+}
+
+/// Qt's verdict on a document simdjson refuses or reads differently (a number beyond 64 bits, text that
+/// is not UTF-8, a top that is not an object or a list), re-encoded as JSON that simdjson reads alike.
+/// The refusals and their messages stay those the saved format has always had.
+QByteArray qtNormalized(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (document.isNull()) {
+        throw DecodingError(QString(), QStringLiteral("is not valid JSON (%1 at offset %2)")
+                                           .arg(error.errorString())
+                                           .arg(error.offset));
+    }
+    return document.toJson(QJsonDocument::Compact);
+}
+
+bool isContainer(const simdjson::dom::element &value)
+{
+    return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
+}
+
 } // namespace
 
+struct JsonReader::Document
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element top;
+};
+
 JsonReader::JsonReader(const QJsonValue &value, const QString &path)
-    : m_value(value)
+    : JsonReader(
+        [&value] {
+            auto document = std::make_shared<Document>();
+            const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+            simdjson::dom::array list;
+            if (document->parser.parse(json.constData(), std::size_t(json.size())).get(list) != simdjson::SUCCESS)
+                throw DecodingError(QString(), QStringLiteral("is not valid JSON"));
+            document->top = list.at(0).value_unsafe();
+            return std::shared_ptr<const Document>(std::move(document));
+        }(),
+        path)
+{
+}
+
+JsonReader::JsonReader(std::shared_ptr<const Document> document, const QString &path)
+    : m_document(std::move(document))
+    , m_value(m_document->top)
     , m_rootPath(path)
 {
 }
 
-JsonReader::JsonReader(const QJsonValue &value, const JsonReader *parent, QStringView key, qsizetype index)
+JsonReader::JsonReader(simdjson::dom::element value, const JsonReader *parent, QStringView key, qsizetype index)
     : m_value(value)
     , m_parent(parent)
     , m_key(key)
@@ -71,65 +114,82 @@ QString JsonReader::path() const
 
 JsonReader JsonReader::parse(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (document.isNull()) {
-        throw DecodingError(QString(), QStringLiteral("is not valid JSON (%1 at offset %2)")
-                                           .arg(error.errorString())
-                                           .arg(error.offset));
+    auto document = std::make_shared<Document>();
+    simdjson::dom::element top;
+    if (document->parser.parse(json.constData(), std::size_t(json.size())).get(top) != simdjson::SUCCESS
+        || !isContainer(top)) {
+        const QByteArray normalized = qtNormalized(json);
+        if (document->parser.parse(normalized.constData(), std::size_t(normalized.size())).get(top)
+            != simdjson::SUCCESS)
+            throw DecodingError(QString(), QStringLiteral("is not valid JSON"));
     }
-    const QJsonValue top = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    return JsonReader(top, QString());
+    document->top = top;
+    return JsonReader(std::shared_ptr<const Document>(std::move(document)), QString());
 }
 
 JsonReader JsonReader::member(QStringView key) const
 {
-    const QJsonValue value = object().value(key);
-    const JsonReader reader(value, this, key, -1);
-    if (value.isUndefined())
-        reader.fail(QStringLiteral("is missing"));
-    if (value.isNull())
+    const std::optional<simdjson::dom::element> value = find(key);
+    if (!value)
+        JsonReader(simdjson::dom::element(), this, key, -1).fail(QStringLiteral("is missing"));
+    const JsonReader reader(*value, this, key, -1);
+    if (value->is_null())
         reader.fail(QStringLiteral("is null"));
     return reader;
 }
 
 qint64 JsonReader::integer() const
 {
-    if (!m_value.isDouble())
+    switch (m_value.type()) {
+    case element_type::INT64:
+        return m_value.get_int64().value_unsafe();
+    case element_type::UINT64: // beyond the signed range by definition
+        break;
+    case element_type::DOUBLE: {
+        const double number = m_value.get_double().value_unsafe();
+        if (number == std::trunc(number) && number >= -twoToThe63 && number < twoToThe63)
+            return qint64(number);
+        break;
+    }
+    default:
         fail(QStringLiteral("should be a number"));
-    const std::optional<qint64> value = exactInteger(m_value);
-    if (!value)
-        fail(QStringLiteral("should be a whole number within the 64-bit range"));
-    return *value;
+    }
+    fail(QStringLiteral("should be a whole number within the 64-bit range"));
 }
 
 double JsonReader::number() const
 {
-    if (!m_value.isDouble())
+    switch (m_value.type()) {
+    case element_type::INT64:
+        return double(m_value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return double(m_value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return m_value.get_double().value_unsafe();
+    default:
         fail(QStringLiteral("should be a number"));
-    return m_value.toDouble();
+    }
 }
 
 bool JsonReader::boolean() const
 {
-    if (!m_value.isBool())
+    if (m_value.type() != element_type::BOOL)
         fail(QStringLiteral("should be true or false"));
-    return m_value.toBool();
+    return m_value.get_bool().value_unsafe();
 }
 
 QString JsonReader::string() const
 {
-    if (!m_value.isString())
-        fail(QStringLiteral("should be a string"));
-    return m_value.toString();
+    const std::string_view text = utf8();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QUuid JsonReader::uuid() const
 {
-    const QString text = string();
+    const std::string_view text = utf8();
     if (!isCanonicalUuid(text))
         fail(QStringLiteral("is not a valid UUID"));
-    return QUuid::fromString(text);
+    return QUuid::fromString(QLatin1StringView(text.data(), qsizetype(text.size())));
 }
 
 QUrl JsonReader::url() const
@@ -149,23 +209,40 @@ QDateTime JsonReader::date() const
     return *date;
 }
 
+QByteArray JsonReader::text() const
+{
+    const std::string text = simdjson::minify(m_value);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
 void JsonReader::fail(const QString &problem) const
 {
     throw DecodingError(path(), problem);
 }
 
-QJsonObject JsonReader::object() const
+std::optional<simdjson::dom::element> JsonReader::find(QStringView key) const
 {
-    if (!m_value.isObject())
+    if (m_value.type() != element_type::OBJECT)
         fail(QStringLiteral("should be an object"));
-    return m_value.toObject();
+    std::optional<simdjson::dom::element> found;
+    const simdjson::dom::object object = m_value.get_object().value_unsafe();
+    for (const simdjson::dom::key_value_pair member : object) {
+        if (sameKey(member.key, key))
+            found = member.value;
+    }
+    return found;
 }
 
-QJsonArray JsonReader::array() const
+simdjson::dom::array JsonReader::array() const
 {
-    if (!m_value.isArray())
+    if (m_value.type() != element_type::ARRAY)
         fail(QStringLiteral("should be a list"));
-    return m_value.toArray();
+    return m_value.get_array().value_unsafe();
 }
 
-
+std::string_view JsonReader::utf8() const
+{
+    if (m_value.type() != element_type::STRING)
+        fail(QStringLiteral("should be a string"));
+    return m_value.get_string().value_unsafe();
+}

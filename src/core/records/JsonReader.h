@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -13,12 +11,18 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <simdjson.h>
+
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 /// A strict reader of saved JSON: every value must have the expected kind, and every
 /// failure is a DecodingError naming the member's path, such as items[2].status.
+///
+/// Documents are decoded with simdjson, for a library of many thousand items opens at start-up.
 class JsonReader
 {
 public:
@@ -40,21 +44,22 @@ public:
     [[nodiscard]] auto optionalMember(QStringView key, Read read) const
         -> std::optional<std::invoke_result_t<Read, const JsonReader &>>
     {
-        const QJsonValue value = object().value(key);
-        if (value.isUndefined() || value.isNull())
+        const std::optional<simdjson::dom::element> value = find(key);
+        if (!value || value->is_null())
             return std::nullopt;
-        return std::invoke(read, JsonReader(value, this, key, -1));
+        return std::invoke(read, JsonReader(*value, this, key, -1));
     }
 
     /// Each element of this array read with `read`, in order.
     template <typename Read>
     [[nodiscard]] auto elements(Read read) const -> QList<std::invoke_result_t<Read, const JsonReader &>>
     {
-        const QJsonArray array = this->array();
+        const simdjson::dom::array array = this->array();
         QList<std::invoke_result_t<Read, const JsonReader &>> result;
-        result.reserve(array.size());
-        for (qsizetype index = 0; index < array.size(); ++index)
-            result.append(std::invoke(read, JsonReader(array.at(index), this, {}, index)));
+        result.reserve(qsizetype(array.size()));
+        qsizetype index = 0;
+        for (const simdjson::dom::element element : array)
+            result.append(std::invoke(read, JsonReader(element, this, {}, index++)));
         return result;
     }
 
@@ -79,15 +84,26 @@ public:
     [[nodiscard]] QUrl url() const;
     /// Seconds since 2001-01-01 00:00:00 UTC.
     [[nodiscard]] QDateTime date() const;
+    /// The value as compact JSON text, which reads back to the same value.
+    [[nodiscard]] QByteArray text() const;
 
     [[noreturn]] void fail(const QString &problem) const;
 
 private:
-    [[nodiscard]] QJsonObject object() const;
-    [[nodiscard]] QJsonArray array() const;
-    JsonReader(const QJsonValue &value, const JsonReader *parent, QStringView key, qsizetype index);
+    /// The parsed document that every reader of it refers to.
+    struct Document;
 
-    QJsonValue m_value;
+    JsonReader(std::shared_ptr<const Document> document, const QString &path);
+    JsonReader(simdjson::dom::element value, const JsonReader *parent, QStringView key, qsizetype index);
+
+    /// The member named `key` of this object, the last one when the key repeats; none when absent.
+    [[nodiscard]] std::optional<simdjson::dom::element> find(QStringView key) const;
+    [[nodiscard]] simdjson::dom::array array() const;
+    [[nodiscard]] std::string_view utf8() const;
+
+    /// Held by the top of a document only.
+    std::shared_ptr<const Document> m_document;
+    simdjson::dom::element m_value;
     /// The path of a document's top; a member or element has a parent with its key or index instead.
     QString m_rootPath;
     const JsonReader *m_parent = nullptr;

@@ -142,6 +142,9 @@ TEST_F(DownloadManagerTest, RestorePausesUnfinishedItemsAndRebuildsProgressFromP
     EXPECT_TRUE(engine.connectionProgress(QUuid::createUuid()).isEmpty());
     EXPECT_EQ(engine.activeCount(), 0);
     EXPECT_TRUE(harness.server.requests().isEmpty());
+    // The first save reuses the loaded texts of untouched items only: the paused ones are saved as changed.
+    engine.updateSettings(engine.settings());
+    EXPECT_TRUE(harness.waitForSavedLibrary());
 }
 
 TEST_F(DownloadManagerTest, AnUnreadableSnapshotStopsTheEngineAndStaysUntouched)

@@ -149,6 +149,24 @@ TEST_F(DownloadRepositoryTest, WritesCompactlyAndLeavesNoTemporaryFile)
     EXPECT_EQ(entries(dataPath()), QStringList{u"state.json"_s});
 }
 
+/// The library that ReadsTheDocumentedForm's text holds.
+DownloadRepository::Snapshot documentedSnapshot()
+{
+    DownloadItem item;
+    item.id = QUuid::fromString(u"6ba7b810-9dad-11d1-80b4-00c04fd430c8"_s);
+    item.source = QUrl(u"https://example.com/f%20g.zip"_s);
+    item.filename = u"f g.zip"_s;
+    item.directory = QUrl::fromLocalFile(u"/home/u/Downloads/"_s);
+    item.status = DownloadStatus::paused;
+    item.createdAt = QDateTime::fromString(u"2001-01-01T00:00:00.250Z"_s, Qt::ISODateWithMs);
+    item.totalBytes = 4'194'304;
+    item.downloadedBytes = 10;
+    item.supportsRanges = true;
+    item.segments = {{0, 0, 2'097'151}, {1, 2'097'152, std::nullopt}};
+    const DownloadSettings settings{QUrl::fromLocalFile(u"/home/u/Downloads/"_s), 2, 4};
+    return {1, settings, {item}};
+}
+
 TEST_F(DownloadRepositoryTest, ReadsTheDocumentedForm)
 {
     const QByteArray json = R"({
@@ -166,20 +184,23 @@ TEST_F(DownloadRepositoryTest, ReadsTheDocumentedForm)
     })";
     const DownloadRepository store = repository();
     writeFile(statePath(), json);
+    EXPECT_EQ(store.load(), documentedSnapshot());
+}
 
-    DownloadItem item;
-    item.id = QUuid::fromString(u"6ba7b810-9dad-11d1-80b4-00c04fd430c8"_s);
-    item.source = QUrl(u"https://example.com/f%20g.zip"_s);
-    item.filename = u"f g.zip"_s;
-    item.directory = QUrl::fromLocalFile(u"/home/u/Downloads/"_s);
-    item.status = DownloadStatus::paused;
-    item.createdAt = QDateTime::fromString(u"2001-01-01T00:00:00.250Z"_s, Qt::ISODateWithMs);
-    item.totalBytes = 4'194'304;
-    item.downloadedBytes = 10;
-    item.supportsRanges = true;
-    item.segments = {{0, 0, 2'097'151}, {1, 2'097'152, std::nullopt}};
-    const DownloadSettings settings{QUrl::fromLocalFile(u"/home/u/Downloads/"_s), 2, 4};
-    EXPECT_EQ(store.load(), (DownloadRepository::Snapshot{1, settings, {item}}));
+TEST_F(DownloadRepositoryTest, WritesTheTextThatEarlierReleasesWroteAndRead)
+{
+    // Pinned bytes: a release reading this exact text reads what this one saves, and back.
+    const QByteArray pinned = R"({"version":1,"settings":{"directory":"file:///home/u/Downloads/","simultaneousDownloads":2,)"
+                              R"("connectionsPerDownload":4},"items":[{"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8",)"
+                              R"("source":"https://example.com/f%20g.zip","filename":"f g.zip","customFilename":false,)"
+                              R"("directory":"file:///home/u/Downloads/","status":"paused","createdAt":0.25,)"
+                              R"("totalBytes":4194304,"downloadedBytes":10,"supportsRanges":true,"segments":[)"
+                              R"({"index":0,"start":0,"end":2097151},{"index":1,"start":2097152}]}]})";
+    const DownloadRepository store = repository();
+    store.save(documentedSnapshot().settings, documentedSnapshot().items);
+    EXPECT_EQ(readFile(statePath()).toStdString(), pinned.toStdString());
+    writeFile(statePath(), pinned);
+    EXPECT_EQ(store.load(), documentedSnapshot());
 }
 
 struct FailedLoadCase
