@@ -2,6 +2,7 @@
 #include "AppLauncher.h"
 #include "AppSession.h"
 #include "LibraryFixture.h"
+#include "QmlWarningGuard.h"
 
 #include "VisibleItemsModel.h"
 #include "engine/DownloadManager.h"
@@ -155,10 +156,12 @@ int main(int argc, char **argv)
     AppLauncher::configure();
     QGuiApplication::setPalette(lightPalette());
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    // A picture of a window that raised a QML warning is no proof of anything.
+    const QmlWarningGuard guard;
 
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
     shootLibrary(shooter);
     shootEmptyLibrary(shooter);
     shootStartFailure(shooter);
-    return shooter.ok() ? 0 : 1;
+    return shooter.ok() && guard.faults() == 0 ? 0 : 1;
 }

@@ -1,3 +1,5 @@
+#include "QmlWarningGuard.h"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -13,6 +15,8 @@ int main(int argc, char **argv)
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
+    // A QML warning or error fails the test that raised it.
+    const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

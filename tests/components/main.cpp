@@ -1,3 +1,5 @@
+#include "QmlWarningGuard.h"
+
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gmock/gmock.h>
@@ -10,6 +12,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    // A QML warning or error fails the test that raised it.
+    const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

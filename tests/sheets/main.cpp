@@ -1,4 +1,5 @@
 #include "AppLauncher.h"
+#include "QmlWarningGuard.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
+    // A QML warning or error fails the test that raised it.
+    const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

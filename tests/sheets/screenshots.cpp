@@ -4,6 +4,7 @@
 #include "AppLauncher.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "QmlWarningGuard.h"
 
 #include "TestServer.h"
 #include "http/ProbeRequest.h"
@@ -204,11 +205,13 @@ int main(int argc, char **argv)
     AppLauncher::configure();
     QGuiApplication::setPalette(palette(false));
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    // A picture of a window that raised a QML warning is no proof of anything.
+    const QmlWarningGuard guard;
 
     ApplicationFixture folder;
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
     shootSheet(shooter);
     shootSettings(shooter);
     shootWelcome(shooter);
-    return shooter.ok() ? 0 : 1;
+    return shooter.ok() && guard.faults() == 0 ? 0 : 1;
 }
