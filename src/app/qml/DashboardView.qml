@@ -89,7 +89,7 @@ Rectangle {
             DashboardToolbar {
                 Layout.fillWidth: true
                 canPauseAll: librarySummary.canPauseAll
-                onPauseAll: dashboard.manager.pauseAll()
+                onPauseAll: dashboard.shell.pauseAll()
                 onNewDownload: dashboard.openNewDownload()
             }
             ColumnLayout {
@@ -141,7 +141,6 @@ Rectangle {
                 DownloadsPanel {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    manager: dashboard.manager
                     summary: librarySummary
                     model: visible
                     actions: rowActions
@@ -150,6 +149,7 @@ Rectangle {
                     expanded: dashboard.expanded
                     onToggleExpanded: id => dashboard.expanded = dashboard.expanded === id ? "" : id
                     onAddRequested: dashboard.openNewDownload()
+                    onClearCompleted: dashboard.shell.clearCompleted()
                 }
             }
         }

@@ -9,7 +9,6 @@ import Orvella.Components
 Rectangle {
     id: panel
 
-    required property DownloadManager manager
     required property LibrarySummary summary
     required property VisibleItemsModel model
     required property RowActions actions
@@ -18,6 +17,7 @@ Rectangle {
     required property string expanded
     signal toggleExpanded(string id)
     signal addRequested
+    signal clearCompleted
 
     radius: 14
     color: AppPalette.surface
@@ -85,7 +85,7 @@ Rectangle {
                     color: clearButton.hovered ? AppPalette.primary : AppPalette.secondary
                 }
                 background: null
-                onClicked: panel.manager.clearCompleted()
+                onClicked: panel.clearCompleted()
             }
         }
         Divider {
