@@ -3,6 +3,7 @@
 #include "ApplicationFolder.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -15,7 +16,7 @@ const QUrl supportPage(QStringLiteral("https://orvella.app/support"));
 AppShell::AppShell(AppState *state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_onInstaller(ApplicationFolder::isReadOnly(ApplicationFolder::root()))
+    , m_onInstaller(ApplicationFolder::isOnInstaller(ApplicationFolder::root()))
 {
 }
 
@@ -83,6 +84,13 @@ void AppShell::clearCompleted()
 void AppShell::openDataFolder()
 {
     QDesktopServices::openUrl(DownloadManager::defaultRoot());
+}
+
+void AppShell::openApplicationsFolder()
+{
+    const QString folder = ApplicationFolder::applicationsFolder();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void AppShell::openSupport()
