@@ -3,6 +3,7 @@
 #include "ApplicationFolder.h"
 #include "DesktopOpener.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -15,7 +16,7 @@ const QUrl supportPage(QStringLiteral("https://orvella.app/support"));
 AppShell::AppShell(AppState *state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_onInstaller(ApplicationFolder::isReadOnly(ApplicationFolder::root()))
+    , m_onInstaller(ApplicationFolder::isOnInstaller(ApplicationFolder::root()))
 {
 }
 
@@ -83,6 +84,13 @@ void AppShell::clearCompleted()
 void AppShell::openDataFolder()
 {
     DesktopOpener::open(DownloadManager::defaultRoot(), m_state->manager());
+}
+
+void AppShell::openApplicationsFolder()
+{
+    const QString folder = ApplicationFolder::applicationsFolder();
+    QDir().mkpath(folder);
+    DesktopOpener::open(QUrl::fromLocalFile(folder), m_state->manager());
 }
 
 void AppShell::openSupport()

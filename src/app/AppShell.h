@@ -25,7 +25,7 @@ public:
     [[nodiscard]] bool welcomeCompleted() const;
     [[nodiscard]] bool showWelcome() const { return m_showWelcome; }
     void setShowWelcome(bool show);
-    /// The application runs from a read-only volume.
+    /// The application runs from an installer: removable or optical media mounted read-only.
     [[nodiscard]] bool onInstaller() const { return m_onInstaller; }
 
     /// Whether the welcome sheet opens when the dashboard appears.
@@ -44,6 +44,9 @@ public:
     /// Shows the default data folder, whatever folder the engine was opened on.
     Q_INVOKABLE void openDataFolder();
     Q_INVOKABLE void openSupport();
+    /// Shows the folder the installer hint asks to drag the application into, made first
+    /// when it is missing.
+    Q_INVOKABLE void openApplicationsFolder();
     /// Stops the engine's transfers and saves; called when the application quits.
     void shutdown();
 

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
-
-#include <sys/statvfs.h>
+#include <QStorageInfo>
 
 namespace ApplicationFolder {
 
@@ -27,10 +27,44 @@ QJsonObject info()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool isReadOnly(const QString &path)
+namespace {
+
+QByteArray firstLine(const QString &path)
 {
-    struct statvfs volume {};
-    return statvfs(QFile::encodeName(path).constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray();
+}
+
+} // namespace
+
+bool isOnInstaller(const QString &path)
+{
+    const QStorageInfo volume(path);
+    if (!volume.isValid() || !volume.isReadOnly())
+        return false;
+    // FUSE images (an AppImage) and other virtual file systems have no /dev device.
+    const QString device = QFileInfo(QString::fromLocal8Bit(volume.device())).canonicalFilePath();
+    if (!device.startsWith(QStringLiteral("/dev/")))
+        return false;
+    return isInstallerDevice(QFileInfo(device).fileName(), volume.fileSystemType());
+}
+
+bool isInstallerDevice(const QString &name, const QByteArray &fileSystemType, const QString &sysBlock)
+{
+    if (fileSystemType == "iso9660" || fileSystemType == "udf")
+        return true;
+    const QString entry = QFileInfo(sysBlock + u'/' + name).canonicalFilePath();
+    if (entry.isEmpty())
+        return false;
+    // A partition's own folder lies inside its disk's, which tells whether the disk is removable.
+    const QString disk = QFile::exists(entry + QStringLiteral("/partition")) ? QFileInfo(entry).path() : entry;
+    // SCSI type 5 is a CD or DVD drive.
+    return firstLine(disk + QStringLiteral("/removable")) == "1" || firstLine(disk + QStringLiteral("/device/type")) == "5";
+}
+
+QString applicationsFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Applications");
 }
 
 } // namespace ApplicationFolder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -14,7 +15,15 @@ namespace ApplicationFolder {
 [[nodiscard]] QString resource(const QString &name);
 /// `Contents/Info.json`, or an empty object when it is missing or unreadable.
 [[nodiscard]] QJsonObject info();
-/// Whether `path` lies on a volume mounted read-only.
-[[nodiscard]] bool isReadOnly(const QString &path);
+/// Whether `path` lies on an installer: removable or optical media mounted read-only. A
+/// read-only place the application runs from for good (an AppImage's image, a system
+/// folder) is none.
+[[nodiscard]] bool isOnInstaller(const QString &path);
+/// Whether the block device `name` (such as "sr0" or "sdb1"), holding a file system of type
+/// `fileSystemType`, is optical or removable, as the kernel's block folder `sysBlock` tells.
+[[nodiscard]] bool isInstallerDevice(const QString &name, const QByteArray &fileSystemType,
+                                     const QString &sysBlock = QStringLiteral("/sys/class/block"));
+/// Where the user keeps applications: `Applications` in the home folder.
+[[nodiscard]] QString applicationsFolder();
 
 } // namespace ApplicationFolder

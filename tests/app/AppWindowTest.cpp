@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +26,21 @@ namespace {
 QString text(const QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+/// The first item under `root` whose text is `wanted`: menu entries and menu titles have no names.
+QQuickItem *itemWithText(QQuickItem *root, const QString &wanted)
+{
+    if (!root)
+        return nullptr;
+    if (text(root) == wanted && root->isVisible())
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = itemWithText(child, wanted))
+            return found;
+    }
+    return nullptr;
 }
 
 QString idText(const QUuid &id)
@@ -247,6 +263,87 @@ TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
         return std::all_of(manager->items().cbegin(), manager->items().cend(),
                            [](const DownloadItem &item) { return item.status == DownloadStatus::paused; });
     }));
+}
+
+TEST_F(AppWindowTest, TheToolbarPauseButtonAndClearCompletedReachTheEngine)
+{
+    ServedFile small;
+    small.body = "done";
+    server.serve(u"/files/small.txt"_qs, small);
+    server.serve(u"/files/slow.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
+    const QUuid done = manager->add(server.url(u"/files/small.txt"_qs).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return status(done) == DownloadStatus::completed; }));
+    const QUuid slow = manager->add(server.url(u"/files/slow.bin"_qs).toString(), std::nullopt, std::nullopt, true);
+    QQuickItem *pause = session->item(u"pauseAllButton"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return pause->isEnabled(); }));
+
+    session->click(pause);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return status(slow) == DownloadStatus::paused; }));
+    EXPECT_TRUE(AppSession::waitUntil([&] { return !pause->isEnabled(); }));
+
+    QQuickItem *clear = session->item(u"clearCompleted"_qs);
+    ASSERT_TRUE(clear->isVisible());
+    session->click(clear);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return manager->items().size() == 1; }));
+    EXPECT_EQ(manager->items().constFirst().id, slow);
+    EXPECT_TRUE(QFile::exists(target.filePath(u"small.txt"_qs))) << "the saved file is kept";
+    EXPECT_TRUE(AppSession::waitUntil([&] { return !clear->isVisible(); }));
+}
+
+TEST_F(AppWindowTest, EscapeInTheSearchFieldClearsIt)
+{
+    addPaused(u"/files/manual.pdf"_qs);
+    session->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(session->window()));
+    QQuickItem *field = session->item(u"searchField"_qs);
+    session->click(field);
+    typeText(u"zz"_qs);
+    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
+
+    QTest::keyClick(session->window(), Qt::Key_Escape);
+    EXPECT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"1"_qs; }));
+    EXPECT_EQ(text(field), QString());
+    EXPECT_EQ(session->dashboard()->property("search").toString(), QString());
+}
+
+TEST_F(AppWindowTest, MenusNameTheirShortcutsAndTheirEntriesAct)
+{
+    struct Entry
+    {
+        QString menu;
+        QString entry;
+        QString shortcut;
+    };
+    const Entry entries[] = {
+        {u"&File"_qs, u"New Download…"_qs, u"Ctrl+N"_qs},
+        {u"&File"_qs, u"Quit"_qs, u"Ctrl+Q"_qs},
+        {u"&Edit"_qs, u"Preferences…"_qs, u"Ctrl+,"_qs},
+        {u"&Downloads"_qs, u"Pause All"_qs, u"Shift+Ctrl+P"_qs},
+        {u"&Downloads"_qs, u"Resume All"_qs, u"Shift+Ctrl+R"_qs},
+        {u"&Downloads"_qs, u"Clear Completed"_qs, QString()},
+        {u"&Help"_qs, u"Welcome to Orvella"_qs, QString()},
+    };
+    QQuickItem *bar = session->item(u"menuBar"_qs);
+    QQuickItem *overlay = session->window()->contentItem();
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(entry.entry.toStdString());
+        session->click(itemWithText(bar, entry.menu));
+        QQuickItem *item = nullptr;
+        ASSERT_TRUE(AppSession::waitUntil([&] { return (item = itemWithText(overlay, entry.entry)) != nullptr; }));
+        const QQuickItem *shortcut = session->item(u"shortcut"_qs, item);
+        ASSERT_NE(shortcut, nullptr);
+        EXPECT_EQ(shortcut->isVisible() ? text(shortcut) : QString(), entry.shortcut);
+        QTest::keyClick(session->window(), Qt::Key_Escape);
+        ASSERT_TRUE(AppSession::waitUntil([&] { return !item->isVisible() || !itemWithText(overlay, entry.entry); }));
+    }
+
+    // The Downloads menu's entries reach the engine when clicked.
+    const QUuid paused = addPaused(u"/files/manual.pdf"_qs);
+    session->click(itemWithText(bar, u"&Downloads"_qs));
+    QQuickItem *resume = nullptr;
+    ASSERT_TRUE(AppSession::waitUntil([&] { return (resume = itemWithText(overlay, u"Resume All"_qs)) != nullptr; }));
+    session->click(resume);
+    EXPECT_TRUE(AppSession::waitUntil([&] { return status(paused) != DownloadStatus::paused; }));
 }
 
 TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSheet)

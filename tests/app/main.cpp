@@ -1,5 +1,6 @@
 #include "AppLauncher.h"
 #include "PrivateRuntimeFolder.h"
+#include "QmlWarningGuard.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
     // The tests' settings stay out of the user's own.
     QStandardPaths::setTestModeEnabled(true);
     AppLauncher::configure();
+    // A QML warning or error fails the test that raised it.
+    const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "AppSession.h"
 #include "DesktopPalette.h"
 #include "LibraryFixture.h"
+#include "QmlWarningGuard.h"
 
 #include "VisibleItemsModel.h"
 #include "engine/DownloadManager.h"
@@ -166,6 +167,8 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     AppLauncher::configure();
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    // A picture of a window that raised a QML warning is no proof of anything.
+    const QmlWarningGuard guard;
 
     // Every picture is taken with the application started in its appearance.
     bool ok = true;
@@ -177,5 +180,5 @@ int main(int argc, char **argv)
         shootStartFailure(shooter);
         ok = ok && shooter.ok();
     }
-    return ok ? 0 : 1;
+    return ok && guard.faults() == 0 ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "PrivateRuntimeFolder.h"
+#include "QmlWarningGuard.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     const PrivateRuntimeFolder runtime;
     QGuiApplication application(argc, argv);
+    // A QML warning or error fails the test that raised it.
+    const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

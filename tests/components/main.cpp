@@ -1,4 +1,5 @@
 #include "PrivateRuntimeFolder.h"
+#include "QmlWarningGuard.h"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const PrivateRuntimeFolder runtime;
     QGuiApplication application(argc, argv);
+    // A QML warning or error fails the test that raised it.
+    const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -113,6 +113,46 @@ TEST_F(AddDownloadSheetTest, WithoutStartingAtOnceTheDownloadIsAddedPausedUnderT
     EXPECT_EQ(app->engine().items().first().filename, u"mine.bin"_s);
 }
 
+TEST_F(AddDownloadSheetTest, ReturnConfirmsWhereverTheFocusIs)
+{
+    struct Case
+    {
+        const char *clicked; // the control clicked last, which keeps the focus
+        bool startsAtOnce;   // clicking the checkbox turns "Start downloading immediately" off
+    };
+    const Case cases[] = {{"pasteButton", true}, {"startToggle", false}};
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.clicked);
+        if (!app->find(u"addDownloadSheet"_s))
+            openSheet();
+        paste(link());
+        ASSERT_TRUE(waitForCard(u"fileCard"_s));
+        ASSERT_TRUE(app->click(QString::fromLatin1(testCase.clicked)));
+        EXPECT_TRUE(app->item(QString::fromLatin1(testCase.clicked))->hasActiveFocus());
+        // Pasting the same link again checks it again: Return confirms once it is back.
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return primaryEnabled(); }));
+
+        app->pressInWindow(Qt::Key_Return);
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+        EXPECT_EQ(app->engine().items().first().status != DownloadStatus::paused, testCase.startsAtOnce);
+    }
+    EXPECT_EQ(app->engine().items().size(), 2);
+}
+
+TEST_F(AddDownloadSheetTest, EachChooseButtonOpensTheFolderDialogAndEscapeClosesOnlyIt)
+{
+    paste(link());
+    ASSERT_TRUE(waitForCard(u"fileCard"_s));
+    ASSERT_TRUE(app->click(u"sheetChooseButton"_s));
+    QObject *dialog = app->find(u"sheetFolderDialog"_s);
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_EQ(QDir::cleanPath(dialog->property("currentFolder").toUrl().toLocalFile()), target.path());
+
+    app->pressInWindow(Qt::Key_Escape);
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(app->isShown(u"linkField"_s)) << "the sheet stays open";
+}
+
 TEST_F(AddDownloadSheetTest, TypingAfterAResultHidesTheStaleCardAndResetsTheChoices)
 {
     paste(link());

@@ -109,6 +109,9 @@ TEST(NewDownloadRulesTest, FileCardNameAndDetails)
         {file(u"https://example.com/files/report%20final.pdf"_s), u"report final.pdf"_s, u"example.com"_s},
         {file(u"https://example.com/files/"_s, 999), u"files"_s, u"999 bytes · example.com"_s},
         {file(u"https://example.com"_s, 0), u"File ready to download"_s, u"Zero KB · example.com"_s},
+        // Shown as it will be saved: the right-to-left override becomes "_".
+        {file(u"https://example.com/%E2%80%AEfdp.exe"_s), u"_fdp.exe"_s, u"example.com"_s},
+        {file(u"https://example.com/get"_s, std::nullopt, u"\u202Efdp.exe"_s), u"_fdp.exe"_s, u"example.com"_s},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.file.url.toString().toStdString());

@@ -67,14 +67,18 @@ bool OpenApplication::click(const QString &name)
     return true;
 }
 
-void OpenApplication::focus(QQuickItem *target)
+void OpenApplication::activate(QQuickWindow *window)
 {
-    // Keys reach only the active window's focused item.
-    QQuickWindow *window = target->window();
+    // Keys reach only the active window's focused item, and its shortcuts.
     if (!window->isActive()) {
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window);
     }
+}
+
+void OpenApplication::focus(QQuickItem *target)
+{
+    activate(target->window());
     target->forceActiveFocus();
 }
 
@@ -91,6 +95,13 @@ void OpenApplication::press(const QString &name, Qt::Key key, Qt::KeyboardModifi
     QQuickItem *target = item(name);
     focus(target);
     QTest::keyClick(target->window(), key, modifiers);
+}
+
+void OpenApplication::pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers, QQuickWindow *window)
+{
+    QQuickWindow *target = window ? window : m_window;
+    activate(target);
+    QTest::keyClick(target, key, modifiers);
 }
 
 bool OpenApplication::waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)

@@ -39,6 +39,8 @@ public:
     void type(const QString &name, const QString &text);
     /// Presses `key` in the item with `name`, which gets the keyboard focus first.
     void press(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// Presses `key` in `window` (the main window by default), leaving its focus where it is.
+    void pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QQuickWindow *window = nullptr);
 
     /// Emits the control's own signal, such as a button's "clicked" or a stepper's
     /// "valueModified", as its input would. Used in the settings window, a second top-level
@@ -51,6 +53,7 @@ public:
 
 private:
     static void focus(QQuickItem *target);
+    static void activate(QQuickWindow *window);
 
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<AppShell> m_shell;

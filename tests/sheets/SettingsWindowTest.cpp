@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,17 @@ TEST_F(SettingsWindowTest, TheStepperAndThePickerChangeTheEnginesSettingsAndSave
     EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
 }
 
+TEST_F(SettingsWindowTest, ChooseOpensTheFolderDialog)
+{
+    open();
+    app->activate(u"settingsChooseButton"_s, "clicked");
+    QObject *dialog = app->find(u"settingsFolderDialog"_s);
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), app->engine().settings().directory);
+    QMetaObject::invokeMethod(dialog, "close");
+    EXPECT_TRUE(app->isShown(u"simultaneousStepper"_s)) << "the settings window stays open";
+}
+
 TEST_F(SettingsWindowTest, TheVideoRowReadsTheHelpersOnEveryShowAndOnCheckToolsAgain)
 {
     folder.provideHelpers({u"yt-dlp"_s, u"ffmpeg"_s, u"node"_s});
@@ -123,25 +135,47 @@ TEST_F(SettingsWindowTest, WithoutUpdatesTheVersionAndTheReleaseCaptionShow)
     EXPECT_FALSE(app->isShown(u"automaticChecksToggle"_s));
 }
 
-TEST_F(SettingsWindowTest, CheckForUpdatesReportsANewerVersionFromTheFeed)
+TEST_F(SettingsWindowTest, CheckForUpdatesReportsInTheSettingsWindowAsPlainTextAndOffersOnlyHttpsPages)
 {
+    struct Case
+    {
+        QByteArray feed;
+        QString message;
+        bool offersPage;
+    };
+    const Case cases[] = {
+        {R"({"version": "2.0", "page": "https://orvella.app/releases/2.0"})",
+         u"Orvella 2.0 is available. You have 1.0."_s, true},
+        {R"({"version": "2.1<b>bold</b>", "page": "http://orvella.app/releases/2.1"})",
+         u"Orvella 2.1<b>bold</b> is available. You have 1.0."_s, false},
+    };
     TestServer server;
-    ServedFile feed;
-    feed.body = R"({"version": "2.0", "page": "https://orvella.app/releases/2.0"})";
-    feed.contentType = "application/json";
-    server.serve(u"/appcast.json"_s, feed);
     folder.writeInfo({{u"OVUpdatesEnabled"_s, true},
                       {u"OVUpdateFeedURL"_s, server.url(u"/appcast.json"_s).toString()},
                       {u"CFBundleShortVersionString"_s, u"1.0"_s}});
     open();
     EXPECT_EQ(app->text(u"versionValue"_s), u"1.0"_s);
     EXPECT_TRUE(app->isShown(u"automaticChecksToggle"_s));
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->item(u"checkForUpdatesButton"_s)->isEnabled(); }));
+    QObject *report = app->find(u"settingsUpdateReport"_s);
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.feed.toStdString());
+        ServedFile feed;
+        feed.body = testCase.feed;
+        feed.contentType = "application/json";
+        server.serve(u"/appcast.json"_s, feed);
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->item(u"checkForUpdatesButton"_s)->isEnabled(); }));
 
-    app->activate(u"checkForUpdatesButton"_s, "clicked");
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"updateMessage"_s); }));
-    EXPECT_EQ(app->text(u"updateMessage"_s), u"Orvella 2.0 is available. You have 1.0."_s);
-    EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 1);
+        app->activate(u"checkForUpdatesButton"_s, "clicked");
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return report->property("opened").toBool(); }));
+        EXPECT_FALSE(app->find(u"updateReport"_s)->property("visible").toBool()) << "not in the main window";
+        const QObject *message = report->findChild<QObject *>(u"updateMessage"_s);
+        EXPECT_EQ(message->property("text").toString(), testCase.message);
+        EXPECT_EQ(message->property("textFormat").toInt(), Qt::PlainText);
+        EXPECT_EQ(report->findChild<QQuickItem *>(u"viewReleaseButton"_s)->isVisible(), testCase.offersPage);
+        QMetaObject::invokeMethod(report, "close");
+        ASSERT_TRUE(OpenApplication::waitUntil([&] { return !report->property("visible").toBool(); }));
+    }
+    EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 2);
 }
 
 } // namespace

@@ -54,10 +54,18 @@ TEST(UpdateFeedTest, ReadsTheReleaseAndComparesVersionsNumberByNumber)
     EXPECT_TRUE(release.isNewerThan(u"Development"_s));
     EXPECT_FALSE(release.isNewerThan(u"1.10"_s));
     EXPECT_FALSE(release.isNewerThan(u"2.0"_s));
-    for (const QByteArray &bad : {QByteArray("not json"), QByteArray(R"({"version": "1.2"})"),
-                                  QByteArray(R"({"version": "soon", "page": "https://orvella.app"})"),
-                                  QByteArray(R"({"version": "1.2", "page": "file:///etc"})")}) {
+    for (const QByteArray &bad : {QByteArray("not json"), QByteArray(R"({"page": "https://orvella.app"})"),
+                                  QByteArray(R"({"version": "soon", "page": "https://orvella.app"})")}) {
         EXPECT_THROW((void)UpdateFeed::fromData(bad), DescribedError) << bad.toStdString();
+    }
+    // Only an HTTPS page is offered; the release is still reported without one.
+    for (const QByteArray &unsafe : {QByteArray(R"({"version": "1.2"})"),
+                                     QByteArray(R"({"version": "1.2", "page": "file:///etc"})"),
+                                     QByteArray(R"({"version": "1.2", "page": "http://orvella.app/1.2"})"),
+                                     QByteArray(R"({"version": "1.2", "page": "javascript:void"})")}) {
+        const UpdateFeed feed = UpdateFeed::fromData(unsafe);
+        EXPECT_EQ(feed.version, u"1.2"_s) << unsafe.toStdString();
+        EXPECT_TRUE(feed.page.isEmpty()) << unsafe.toStdString();
     }
 }
 

@@ -53,15 +53,31 @@ TEST_F(WelcomeSheetTest, AnEmptyLibraryOnFirstStartOpensItAndContinueKeepsTheFol
     EXPECT_EQ(again.find(u"welcomeSheet"_s), nullptr);
 }
 
-TEST_F(WelcomeSheetTest, TheHelpMenuOpensItAgainAndReturnFinishesIt)
+TEST_F(WelcomeSheetTest, TheHelpMenuOpensItAgainAndReturnFinishesItWithoutAClickFirst)
 {
     QSettings().setValue(u"OrvellaWelcomeCompleted"_s, true);
     OpenApplication app(data.path());
     EXPECT_EQ(app.find(u"welcomeSheet"_s), nullptr);
     app.shell().setShowWelcome(true);
     ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); }));
-    app.press(u"continueButton"_s, Qt::Key_Return);
+    app.pressInWindow(Qt::Key_Return);
     EXPECT_TRUE(OpenApplication::waitUntil([&] { return !app.shell().showWelcome(); }));
+}
+
+TEST_F(WelcomeSheetTest, ChooseOpensTheFolderDialogAndEscapeLeavesTheSheetOpen)
+{
+    OpenApplication app(data.path());
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"welcomeChooseButton"_s); }));
+    ASSERT_TRUE(app.click(u"welcomeChooseButton"_s));
+    QObject *dialog = app.find(u"welcomeFolderDialog"_s);
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), app.engine().settings().directory);
+
+    // Return belongs to the dialog while it is open, not to the sheet behind it.
+    app.pressInWindow(Qt::Key_Escape);
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(app.shell().showWelcome());
+    EXPECT_TRUE(app.isShown(u"continueButton"_s));
 }
 
 } // namespace

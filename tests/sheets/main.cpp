@@ -1,5 +1,6 @@
 #include "AppLauncher.h"
 #include "PrivateRuntimeFolder.h"
+#include "QmlWarningGuard.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
     const PrivateRuntimeFolder runtime;
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
+    // A QML warning or error fails the test that raised it.
+    const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

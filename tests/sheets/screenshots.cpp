@@ -5,6 +5,7 @@
 #include "ApplicationFixture.h"
 #include "DesktopPalette.h"
 #include "OpenApplication.h"
+#include "QmlWarningGuard.h"
 
 #include "TestServer.h"
 #include "http/ProbeRequest.h"
@@ -216,6 +217,8 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     AppLauncher::configure();
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    // A picture of a window that raised a QML warning is no proof of anything.
+    const QmlWarningGuard guard;
 
     // Every picture is taken with the application started in its appearance.
     ApplicationFixture folder;
@@ -229,5 +232,5 @@ int main(int argc, char **argv)
         shootWelcome(shooter);
         ok = ok && shooter.ok();
     }
-    return ok ? 0 : 1;
+    return ok && guard.faults() == 0 ? 0 : 1;
 }

@@ -6,11 +6,13 @@ import Orvella.Sheets
 // The menu commands. Without an engine the shell skips the engine calls, so nothing is disabled.
 MenuBar {
     id: bar
+    objectName: "menuBar"
 
     required property AppShell shell
 
     Menu {
         title: "&File"
+        delegate: ShortcutMenuItem {}
 
         Action {
             text: "New Download…"
@@ -20,12 +22,13 @@ MenuBar {
         MenuSeparator {}
         Action {
             text: "Quit"
-            shortcut: StandardKey.Quit
+            shortcut: "Ctrl+Q"
             onTriggered: Qt.quit()
         }
     }
     Menu {
         title: "&Edit"
+        delegate: ShortcutMenuItem {}
 
         Action {
             text: "Preferences…"
@@ -35,6 +38,7 @@ MenuBar {
     }
     Menu {
         title: "&Downloads"
+        delegate: ShortcutMenuItem {}
 
         Action {
             objectName: "pauseAllCommand"
@@ -55,6 +59,7 @@ MenuBar {
     }
     Menu {
         title: "&Help"
+        delegate: ShortcutMenuItem {}
 
         Action {
             text: "Welcome to Orvella"

@@ -67,6 +67,7 @@ RowLayout {
                 text: header.search
                 Accessible.name: "Search downloads"
                 onTextEdited: header.searchEdited(text)
+                Keys.onEscapePressed: header.searchEdited("")
             }
             AbstractButton {
                 objectName: "clearSearch"

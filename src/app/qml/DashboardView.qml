@@ -93,7 +93,7 @@ Rectangle {
             DashboardToolbar {
                 Layout.fillWidth: true
                 canPauseAll: librarySummary.canPauseAll
-                onPauseAll: dashboard.manager.pauseAll()
+                onPauseAll: dashboard.shell.pauseAll()
                 onNewDownload: dashboard.openNewDownload()
             }
             ColumnLayout {
@@ -145,7 +145,6 @@ Rectangle {
                 DownloadsPanel {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    manager: dashboard.manager
                     summary: librarySummary
                     model: visible
                     actions: rowActions
@@ -154,6 +153,7 @@ Rectangle {
                     expanded: dashboard.expanded
                     onToggleExpanded: id => dashboard.expanded = dashboard.expanded === id ? "" : id
                     onAddRequested: dashboard.openNewDownload()
+                    onClearCompleted: dashboard.shell.clearCompleted()
                 }
             }
         }

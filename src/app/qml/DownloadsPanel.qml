@@ -9,7 +9,6 @@ import Orvella.Components
 Rectangle {
     id: panel
 
-    required property DownloadManager manager
     required property LibrarySummary summary
     required property VisibleItemsModel model
     required property RowActions actions
@@ -18,6 +17,7 @@ Rectangle {
     required property string expanded
     signal toggleExpanded(string id)
     signal addRequested
+    signal clearCompleted
 
     /// Scrolls the list as little as needed to show the row at `index`, just opened, whole; a
     /// row taller than the list shows its end, where its details are.
@@ -98,7 +98,7 @@ Rectangle {
                     color: clearButton.hovered ? AppPalette.primary : AppPalette.secondary
                 }
                 background: null
-                onClicked: panel.manager.clearCompleted()
+                onClicked: panel.clearCompleted()
             }
         }
         Divider {

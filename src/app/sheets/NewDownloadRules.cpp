@@ -2,6 +2,7 @@
 
 #include "Display.h"
 #include "http/RemoteFile.h"
+#include "records/Filename.h"
 #include "links/DownloadLinkResolver.h"
 #include "records/VideoInfo.h"
 
@@ -54,10 +55,12 @@ bool primaryEnabled(DownloadLinkState::Kind state, const QString &linkText)
 
 QString fileName(const RemoteFile &file)
 {
+    // The name the file will be saved under, so a right-to-left override or a slash shows
+    // as the replacement it becomes.
     if (file.filename)
-        return *file.filename;
+        return Filename::safe(*file.filename);
     const QString last = lastPathComponent(file.url);
-    return last.isEmpty() ? u"File ready to download"_s : last;
+    return last.isEmpty() ? u"File ready to download"_s : Filename::safe(last);
 }
 
 QString fileDetails(const RemoteFile &file)

@@ -13,11 +13,11 @@ UpdateFeed UpdateFeed::fromData(const QByteArray &data)
 {
     const QJsonObject object = QJsonDocument::fromJson(data).object();
     UpdateFeed feed{object.value(u"version").toString(), QUrl(object.value(u"page").toString(), QUrl::StrictMode)};
-    const QString scheme = feed.page.scheme();
-    if (QVersionNumber::fromString(feed.version).isNull() || !feed.page.isValid()
-        || (scheme != u"https" && scheme != u"http")) {
+    if (QVersionNumber::fromString(feed.version).isNull())
         throw DescribedError(u"The update information could not be read."_s);
-    }
+    // Only a secure release page is offered to open; the news of the version still counts.
+    if (!feed.page.isValid() || feed.page.scheme() != u"https" || feed.page.host().isEmpty())
+        feed.page.clear();
     return feed;
 }
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 /// The newest release as the update feed describes it: a JSON object with the release's
-/// "version" and the address of its "page".
+/// "version" and the address of its "page", kept only when it is an HTTPS link.
 struct UpdateFeed
 {
     QString version;

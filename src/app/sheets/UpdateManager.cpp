@@ -4,6 +4,8 @@
 #include "PreferencesModel.h"
 #include "Updater.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 UpdateManager::UpdateManager(QObject *parent)
@@ -23,7 +25,10 @@ UpdateManager::UpdateManager(const QJsonObject &info, QObject *parent)
             Qt::QueuedConnection);
     connect(m_controller.get(), &Updater::automaticallyChecksForUpdatesChanged, this,
             &UpdateManager::setAutomaticallyChecksFlag, Qt::QueuedConnection);
-    connect(m_controller.get(), &Updater::reported, this, &UpdateManager::reported);
+    connect(m_controller.get(), &Updater::reported, this, [this](const QString &title, const QString &message,
+                                                                 const QUrl &page) {
+        emit reported(title, message, page, std::exchange(m_checkOrigin, QString()));
+    });
     m_controller->start();
     m_canCheck = m_controller->canCheckForUpdates();
     m_automaticallyChecks = m_controller->automaticallyChecksForUpdates();
@@ -37,10 +42,12 @@ bool UpdateManager::isConfigured(const QJsonObject &info)
     return value.isBool() && value.toBool();
 }
 
-void UpdateManager::checkNow()
+void UpdateManager::checkNow(const QString &origin)
 {
-    if (m_controller)
-        m_controller->checkForUpdates();
+    if (!m_controller || !m_controller->canCheckForUpdates())
+        return;
+    m_checkOrigin = origin;
+    m_controller->checkForUpdates();
 }
 
 void UpdateManager::setAutomaticallyChecks(bool checks)

@@ -35,22 +35,25 @@ public:
     [[nodiscard]] bool canCheck() const { return m_canCheck; }
     [[nodiscard]] bool automaticallyChecks() const { return m_automaticallyChecks; }
 
-    /// A user-initiated check; nothing when updates are not configured.
-    Q_INVOKABLE void checkNow();
+    /// A user-initiated check; nothing when updates are not configured. Its report names
+    /// `origin`, the window the check was started from, so that it shows there.
+    Q_INVOKABLE void checkNow(const QString &origin = QString());
     /// Asks the updater to change its setting; the flag follows once the updater has it.
     Q_INVOKABLE void setAutomaticallyChecks(bool checks);
 
 signals:
     void canCheckChanged();
     void automaticallyChecksChanged();
-    /// The updater's word to the user about a check.
-    void reported(const QString &title, const QString &message, const QUrl &page);
+    /// The updater's word to the user about a check, for the window named `origin` (empty
+    /// for the main window, which also shows what automatic checks find).
+    void reported(const QString &title, const QString &message, const QUrl &page, const QString &origin);
 
 private:
     void setCanCheck(bool canCheck);
     void setAutomaticallyChecksFlag(bool checks);
 
     std::unique_ptr<Updater> m_controller;
+    QString m_checkOrigin;
     bool m_canCheck = false;
     bool m_automaticallyChecks = false;
 };

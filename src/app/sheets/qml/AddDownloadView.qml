@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvella.App
 import Orvella.Components
 import Orvella.Sheets
 
@@ -9,7 +10,7 @@ import Orvella.Sheets
 SheetPopup {
     id: sheet
 
-    required property var manager
+    required property DownloadManager manager
 
     objectName: "addDownloadSheet"
     width: 580
@@ -25,6 +26,13 @@ SheetPopup {
             form.activatePrimary();
     }
 
+    // Return confirms wherever the focus is in the sheet, a button or the checkbox included.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheet.opened
+        onActivated: sheet.confirm()
+    }
+
     AddDownloadModel {
         id: form
         objectName: "addDownloadModel"
@@ -35,7 +43,6 @@ SheetPopup {
                 linkField.text = link;
         }
     }
-
 
     ColumnLayout {
         anchors.fill: parent

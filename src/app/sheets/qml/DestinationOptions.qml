@@ -68,6 +68,7 @@ ColumnLayout {
                     elide: Text.ElideMiddle
                 }
                 SheetButton {
+                    objectName: "sheetChooseButton"
                     text: "Choose…"
                     onClicked: folderDialog.open()
                 }

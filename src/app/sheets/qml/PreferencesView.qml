@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
+import Orvella.App
 import Orvella.Components
 import Orvella.Sheets
 
@@ -10,8 +11,8 @@ import Orvella.Sheets
 Window {
     id: window
 
-    required property var manager
-    required property var shell
+    required property DownloadManager manager
+    required property AppShell shell
 
     objectName: "preferencesWindow"
     title: "Settings"
@@ -23,6 +24,10 @@ Window {
     maximumHeight: 660
     color: AppPalette.background
 
+    Shortcut {
+        sequences: ["Escape", "Ctrl+W"]
+        onActivated: window.close()
+    }
 
     SettingsEditor {
         id: settings
@@ -73,6 +78,7 @@ Window {
                     value: settings.directoryName
 
                     SheetButton {
+                        objectName: "settingsChooseButton"
                         text: "Choose…"
                         onClicked: folderDialog.open()
                     }
@@ -178,7 +184,7 @@ Window {
                     visible: UpdateManager.configured
                     text: "Check for Updates…"
                     enabled: UpdateManager.canCheck
-                    onClicked: UpdateManager.checkNow()
+                    onClicked: UpdateManager.checkNow(updateReport.origin)
                 }
                 Caption {
                     visible: !UpdateManager.configured
@@ -206,8 +212,15 @@ Window {
         }
     }
 
+    UpdateReportDialog {
+        id: updateReport
+        objectName: "settingsUpdateReport"
+        origin: "settings"
+    }
+
     FolderDialog {
         id: folderDialog
+        objectName: "settingsFolderDialog"
         title: "Choose a download folder"
         currentFolder: settings.directory
         onAccepted: settings.directory = selectedFolder

@@ -5,12 +5,15 @@ import Orvella.Components
 import Orvella.Sheets
 
 // The updater's word after a check: what it found, with a link to a newer release's page.
-// It opens by itself whenever the updater reports.
+// It opens by itself when the updater reports a check started from its window (`origin`).
+// The feed's texts are shown as they are, never as markup.
 Dialog {
     id: dialog
 
     property string message
     property url page
+    /// The window this dialog reports to: empty for the main window.
+    property string origin
 
     objectName: "updateReport"
     anchors.centerIn: Overlay.overlay
@@ -23,7 +26,9 @@ Dialog {
     Connections {
         target: UpdateManager
 
-        function onReported(title, message, page) {
+        function onReported(title, message, page, origin) {
+            if (origin !== dialog.origin)
+                return;
             dialog.title = title;
             dialog.message = message;
             dialog.page = page;
@@ -33,6 +38,7 @@ Dialog {
 
     header: Label {
         text: dialog.title
+        textFormat: Text.PlainText
         font.pixelSize: 14
         font.weight: Font.DemiBold
         padding: 20
@@ -48,6 +54,7 @@ Dialog {
             objectName: "updateMessage"
             Layout.fillWidth: true
             text: dialog.message
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
         RowLayout {
@@ -55,6 +62,7 @@ Dialog {
 
             Item { Layout.fillWidth: true }
             SheetButton {
+                objectName: "viewReleaseButton"
                 visible: dialog.page.toString() !== ""
                 text: "View Release"
                 onClicked: {

@@ -2,17 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import Orvella.App
 import Orvella.Brand
 import Orvella.Components
 import Orvella.Sheets
 
-// The first-run sheet. Only its Continue button closes it, and not while the application
-// runs from a read-only volume.
+// The first-run sheet. Only its Continue button (or Return) closes it, and not while the
+// application runs from an installer medium.
 SheetPopup {
     id: sheet
 
-    required property var manager
-    required property var shell
+    required property DownloadManager manager
+    required property AppShell shell
     readonly property bool onInstaller: shell.onInstaller
 
     objectName: "welcomeSheet"
@@ -35,12 +36,16 @@ SheetPopup {
         manager: sheet.manager
     }
 
+    // Return finishes the welcome as soon as the sheet shows, wherever the focus is.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheet.opened
+        onActivated: sheet.finish()
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 24
-        Keys.onReturnPressed: sheet.finish()
-        Keys.onEnterPressed: sheet.finish()
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
@@ -97,9 +102,10 @@ SheetPopup {
                     title: "Drag Orvella into Applications, then open it from there."
                 }
                 SheetButton {
+                    objectName: "openApplicationsButton"
                     visible: sheet.onInstaller
                     text: "Open Applications"
-                    onClicked: Qt.openUrlExternally("file:///Applications")
+                    onClicked: sheet.shell.openApplicationsFolder()
                 }
                 WelcomeStep {
                     objectName: "folderStep"
@@ -109,6 +115,7 @@ SheetPopup {
                     detailLines: 2
 
                     SheetButton {
+                        objectName: "welcomeChooseButton"
                         text: "Choose…"
                         onClicked: folderDialog.open()
                     }

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A menu entry that names its keyboard shortcut at its trailing edge.
+MenuItem {
+    id: entry
+
+    readonly property string shortcutText: action && typeof action.shortcut === "string" ? action.shortcut : ""
+
+    contentItem: RowLayout {
+        spacing: 24
+
+        Label {
+            Layout.fillWidth: true
+            text: entry.text.replace("&", "")
+            font: entry.font
+            color: entry.palette.windowText
+            opacity: entry.enabled ? 1 : 0.4
+        }
+        Label {
+            objectName: "shortcut"
+            visible: entry.shortcutText !== ""
+            text: entry.shortcutText
+            font: entry.font
+            color: entry.palette.windowText
+            opacity: entry.enabled ? 0.6 : 0.3
+        }
+    }
+}
