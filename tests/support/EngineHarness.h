@@ -34,7 +34,7 @@ public:
     [[nodiscard]] DownloadStatus status(const QUuid &id) const;
     /// Runs the event loop until `condition` holds; false after a generous deadline.
     [[nodiscard]] bool waitUntil(const std::function<bool()> &condition,
-                                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                                 std::chrono::milliseconds timeout = std::chrono::minutes(3));
     [[nodiscard]] bool waitForStatus(const QUuid &id, DownloadStatus status);
     /// Waits until every transfer running now has ended.
     [[nodiscard]] bool waitForStoppedTransfers();

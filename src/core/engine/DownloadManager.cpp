@@ -282,8 +282,7 @@ void DownloadManager::clearCompleted()
     }
     // One pass over the list and one notice for the views, however many rows go.
     emit listAboutToBeReset();
-    m_items.removeIf([&](const DownloadItem &item) { return completed.contains(item.id); });
-    m_items.squeeze();
+    removeRowsIf([&](const DownloadItem &item) { return completed.contains(item.id); });
     m_rows.clear();
     m_rows.squeeze();
     reindexFrom(0);
@@ -525,6 +524,25 @@ bool DownloadManager::editItem(const QUuid &id, ItemChanges changes,
     return true;
 }
 
+void DownloadManager::removeRowsIf(const std::function<bool(const DownloadItem &)> &removes)
+{
+    // The saved rows go with their items, so the two lists stay row for row.
+    qsizetype kept = 0;
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (removes(m_items.at(row)))
+            continue;
+        if (kept != row) {
+            m_items[kept] = std::move(m_items[row]);
+            m_saved[kept] = std::move(m_saved[row]);
+        }
+        ++kept;
+    }
+    m_items.resize(kept);
+    m_saved.resize(kept);
+    m_items.squeeze();
+    m_saved.squeeze();
+}
+
 bool DownloadManager::editAll(const std::function<bool(DownloadStatus)> &applies,
                               const std::function<void(DownloadItem &)> &edit)
 {
@@ -534,6 +552,7 @@ bool DownloadManager::editAll(const std::function<bool(DownloadStatus)> &applies
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (!applies(m_items.at(row).status))
             continue;
+        m_saved[row] = nullptr;
         edit(m_items[row]);
         first = first.value_or(row);
         last = row;

@@ -152,6 +152,8 @@ private:
     bool editItem(const QUuid &id, ItemChanges changes, const std::function<void(DownloadItem &)> &edit);
     /// Applies `edit` to every item whose status `applies`, in list order, and tells the
     /// views once. Whether any item applied.
+    /// Removes the rows whose item `removes` picks, in one pass over the list.
+    void removeRowsIf(const std::function<bool(const DownloadItem &)> &removes);
     bool editAll(const std::function<bool(DownloadStatus)> &applies, const std::function<void(DownloadItem &)> &edit);
     void setSpeed(const QUuid &id, std::optional<double> speed);
     void clampSettings();

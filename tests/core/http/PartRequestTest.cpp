@@ -603,8 +603,10 @@ TEST_F(PartRequestTest, ReportsProgressAtMostEveryFewTenthsOfASecond)
     EXPECT_EQ(counts.last(), size);
     EXPECT_TRUE(std::is_sorted(counts.cbegin(), counts.cend()));
     // The last report comes at completion, whenever that is; the others keep their distance.
+    // The recorder's clock reads a moment after the request's own, so allow a little slack;
+    // a report per chunk would be 20 ms apart.
     for (qsizetype index = 1; index + 1 < times.size(); ++index)
-        EXPECT_GT(times[index] - times[index - 1], 150ms) << "report " << index;
+        EXPECT_GT(times[index] - times[index - 1], 120ms) << "report " << index;
     EXPECT_LT(counts.size(), 60);
 }
 
