@@ -18,11 +18,6 @@ QString uuidText(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString urlText(const QUrl &url)
-{
-    return url.toString(QUrl::FullyEncoded);
-}
-
 double dateSeconds(const QDateTime &date)
 {
     return double(date.toMSecsSinceEpoch() - referenceMSecs) / 1000.0;

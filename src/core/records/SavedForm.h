@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -12,8 +11,6 @@ namespace SavedForm {
 
 /// Upper-case, hyphenated, without braces: 36 characters.
 [[nodiscard]] QString uuidText(const QUuid &id);
-/// The URL's fully encoded text.
-[[nodiscard]] QString urlText(const QUrl &url);
 /// Seconds, with fraction, since 2001-01-01 00:00:00 UTC.
 [[nodiscard]] double dateSeconds(const QDateTime &date);
 /// The inverse of dateSeconds, to the millisecond; none beyond the dates a QDateTime holds.

@@ -22,8 +22,6 @@ public:
     /// or removed while the application runs is noticed on the next operation.
     explicit VideoService(std::optional<VideoTools> tools = std::nullopt);
 
-    [[nodiscard]] const std::optional<VideoTools> &suppliedTools() const { return m_suppliedTools; }
-
     /// The video behind `url`. With `restrictToSupportedSites` only the four known sites are inspected.
     [[nodiscard]] VideoInfo inspect(const QUrl &url, bool restrictToSupportedSites, std::stop_token stop) const;
 
