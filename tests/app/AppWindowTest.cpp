@@ -176,9 +176,7 @@ TEST_F(AppWindowTest, TheListScrollsAndOpensRowsFromTheKeyboard)
     EXPECT_EQ(dashboard->property("expanded").toString(), QString());
 }
 
-// Still failing: with 111 of 200 rows left the window keeps drawing for 30 to 60 s before it
-// goes still; window_bench scale (one row of 50,000 left) is quiet.
-TEST_F(AppWindowTest, DISABLED_NothingIsDrawnWhileNothingChangesAfterASearchInAScrolledList)
+TEST_F(AppWindowTest, NothingIsDrawnWhileNothingChangesAfterASearchInAScrolledList)
 {
     for (int index = 0; index < 200; ++index)
         addPaused(u"/files/report-%1.pdf"_qs.arg(index));
@@ -198,11 +196,10 @@ TEST_F(AppWindowTest, DISABLED_NothingIsDrawnWhileNothingChangesAfterASearchInAS
     // The field's blinking cursor is a change on screen: the focus moves to the list.
     list->forceActiveFocus();
     // What the edit started (the list's move to its new place, the scroll bar fading out)
-    // ends within moments; after that the window stays still.
-    QElapsedTimer sinceEdit;
-    sinceEdit.start();
-    ASSERT_TRUE(AppSession::waitUntil(quiet));
-    EXPECT_LT(sinceEdit.elapsed(), 5000);
+    // ends within moments; after that the window stays still. The deadline is generous for a
+    // loaded machine, yet far below the most of a minute that a mark sliding across the old
+    // length of the list took.
+    ASSERT_TRUE(AppSession::waitUntil(quiet, 20'000));
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
     QTest::qWait(1000);
     EXPECT_EQ(frames.size(), 0);

@@ -111,6 +111,11 @@ Rectangle {
             // Tab reaches the list; the arrows move the marked row and the view follows it.
             activeFocusOnTab: true
             keyNavigationEnabled: true
+            // The view keeps an unseen highlight on the current row and follows it. Sliding at its
+            // default pace, it crossed a long list for most of a minute after rows above it went,
+            // drawing every frame: it jumps instead.
+            highlightMoveDuration: 0
+            highlightResizeDuration: 0
 
             // Focus arriving marks a row in sight, not one far off screen.
             onActiveFocusChanged: {
