@@ -174,6 +174,15 @@ TEST_F(AppWindowTest, TheListScrollsAndOpensRowsFromTheKeyboard)
     EXPECT_EQ(dashboard->property("expanded").toString(), idText(ids.first()));
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(dashboard->property("expanded").toString(), QString());
+
+    // A click on a row hands the list the keys from that row on.
+    session->item(u"searchField"_qs)->forceActiveFocus();
+    ASSERT_FALSE(list->hasActiveFocus());
+    session->click(session->item(u"filename"_qs, row(ids.at(2))));
+    EXPECT_TRUE(list->hasActiveFocus());
+    EXPECT_EQ(current(), 2);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(current(), 3);
 }
 
 TEST_F(AppWindowTest, NothingIsDrawnWhileNothingChangesAfterASearchInAScrolledList)

@@ -173,6 +173,14 @@ Rectangle {
                 last: index === panel.model.count - 1
                 actions: panel.actions
                 onToggleExpanded: panel.toggleExpanded(itemId)
+
+                // A click marks the row and hands the list the keys, so the arrows go on from there.
+                TapHandler {
+                    onTapped: {
+                        list.currentIndex = index
+                        list.forceActiveFocus(Qt.MouseFocusReason)
+                    }
+                }
             }
         }
         EmptyStateView {
