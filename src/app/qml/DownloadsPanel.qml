@@ -33,8 +33,7 @@ Rectangle {
     border.color: AppPalette.line
     clip: true
 
-    // A new filter or search shows its rows from the top. Left where it was, a list scrolled far
-    // down keeps correcting its place against rows that are gone, drawing frame after frame.
+    // A new filter or search shows its rows from the top.
     onFilterChanged: list.positionViewAtBeginning()
     onSearchChanged: list.positionViewAtBeginning()
 
@@ -119,6 +118,11 @@ Rectangle {
             // Tab reaches the list; the arrows move the marked row and the view follows it.
             activeFocusOnTab: true
             keyNavigationEnabled: true
+            // The view keeps an unseen highlight on the current row and follows it. Sliding at its
+            // default pace, it crossed a long list for most of a minute after rows above it went,
+            // drawing every frame: it jumps instead.
+            highlightMoveDuration: 0
+            highlightResizeDuration: 0
 
             // Focus arriving marks a row in sight, not one far off screen.
             onActiveFocusChanged: {
@@ -188,6 +192,14 @@ Rectangle {
                     if (revealing) {
                         revealing = false
                         Qt.callLater(panel.reveal, index)
+                    }
+                }
+
+                // A click marks the row and hands the list the keys, so the arrows go on from there.
+                TapHandler {
+                    onTapped: {
+                        list.currentIndex = index
+                        list.forceActiveFocus(Qt.MouseFocusReason)
                     }
                 }
             }
