@@ -77,13 +77,12 @@ void SnapshotWriter::encodeAhead(const Items &items, const QByteArray &text)
     m_written.reserve(items.size());
     try {
         // Each item's own text in the document it was decoded from, in the same order.
-        QList<QByteArray> texts;
-        if (!text.isEmpty())
-            texts = JsonReader::parse(text).member(u"items").elements(&JsonReader::text);
-        const bool kept = texts.size() == items.size();
+        const std::optional<QList<QByteArray>> texts =
+            text.isEmpty() ? std::nullopt : JsonReader::listedObjectTexts(text, "items");
+        const bool kept = texts && texts->size() == items.size();
         for (qsizetype row = 0; row < items.size(); ++row) {
             const auto &item = items.at(row);
-            m_written.insert(item->id, {item, kept ? texts.at(row) : RecordJson::toJson(*item)});
+            m_written.insert(item->id, {item, kept ? texts->at(row) : RecordJson::toJson(*item)});
         }
     } catch (...) {
         // An item that cannot be encoded fails its save, where the engine reports it.

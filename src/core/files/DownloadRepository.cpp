@@ -77,22 +77,32 @@ private:
 };
 
 /// Plain read(2) calls, so that a failure (a folder in the file's place, say) reports its own errno.
+/// The contents land straight in a buffer with room for the JSON reader's padding.
 QByteArray readWholeFile(const QString &path)
 {
     const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (opened < 0)
         throw FileError::fromErrno(path);
     const Descriptor descriptor(opened);
-    QByteArray contents;
-    char buffer[64 * 1024];
+    struct stat status {};
+    const qsizetype expected = ::fstat(descriptor.get(), &status) == 0 ? qsizetype(status.st_size) : 0;
+    constexpr qsizetype chunk = 64 * 1024;
+    QByteArray contents(expected + chunk + JsonReader::padding, Qt::Uninitialized);
+    qsizetype size = 0;
     for (;;) {
-        const ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
-        if (count == 0)
+        // A file that grows while it is read gets more room.
+        if (contents.size() - size < chunk + JsonReader::padding)
+            contents.resize(contents.size() * 2);
+        const ssize_t count =
+            ::read(descriptor.get(), contents.data() + size, std::size_t(contents.size() - size - JsonReader::padding));
+        if (count == 0) {
+            contents.resize(size); // keeps the capacity, and with it the padding
             return contents;
+        }
         if (count < 0 && errno != EINTR)
             throw FileError::fromErrno(path);
         if (count > 0)
-            contents.append(buffer, count);
+            size += count;
     }
 }
 

@@ -59,6 +59,32 @@ QByteArray qtNormalized(const QByteArray &json)
     return document.toJson(QJsonDocument::Compact);
 }
 
+/// Whether the buffer holds simdjson's padding after the text; free space before the text does not count.
+bool isPadded(const QByteArray &json)
+{
+    // data_ptr() only hands out the buffer's header (Qt 6.4 has no const overload); nothing is changed.
+    return const_cast<QByteArray &>(json).data_ptr().freeSpaceAtEnd() >= JsonReader::padding;
+}
+
+/// The JSON text as simdjson reads it: in place when its buffer has room for simdjson's padding,
+/// else copied into `copy`.
+simdjson::padded_string_view padded(const QByteArray &json, simdjson::padded_string &copy)
+{
+    const auto size = std::size_t(json.size());
+    if (isPadded(json))
+        return simdjson::padded_string_view(json.constData(), size, size + std::size_t(JsonReader::padding));
+    copy = simdjson::padded_string(json.constData(), size);
+    return copy;
+}
+
+/// `text` without the white space that follows it up to the next separator.
+std::string_view trimmedEnd(std::string_view text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 bool isContainer(const simdjson::dom::element &value)
 {
     return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
@@ -116,7 +142,8 @@ JsonReader JsonReader::parse(const QByteArray &json)
 {
     auto document = std::make_shared<Document>();
     simdjson::dom::element top;
-    if (document->parser.parse(json.constData(), std::size_t(json.size())).get(top) != simdjson::SUCCESS
+    const bool unpadded = !isPadded(json);
+    if (document->parser.parse(json.constData(), std::size_t(json.size()), unpadded).get(top) != simdjson::SUCCESS
         || !isContainer(top)) {
         const QByteArray normalized = qtNormalized(json);
         if (document->parser.parse(normalized.constData(), std::size_t(normalized.size())).get(top)
@@ -125,6 +152,40 @@ JsonReader JsonReader::parse(const QByteArray &json)
     }
     document->top = top;
     return JsonReader(std::shared_ptr<const Document>(std::move(document)), QString());
+}
+
+std::optional<QList<QByteArray>> JsonReader::listedObjectTexts(const QByteArray &json, std::string_view key)
+{
+    simdjson::padded_string copy;
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object top;
+    if (parser.iterate(padded(json, copy)).get(document) != simdjson::SUCCESS
+        || document.get_object().get(top) != simdjson::SUCCESS)
+        return std::nullopt;
+    std::optional<QList<QByteArray>> texts;
+    for (auto field : top) {
+        std::string_view name;
+        if (field.unescaped_key().get(name) != simdjson::SUCCESS)
+            return std::nullopt;
+        if (name != key)
+            continue; // the member's value is skipped unread
+        simdjson::ondemand::array list;
+        if (field.value().get_array().get(list) != simdjson::SUCCESS)
+            return std::nullopt;
+        QList<QByteArray> found;
+        for (auto element : list) {
+            simdjson::ondemand::object object;
+            std::string_view text;
+            if (element.get_object().get(object) != simdjson::SUCCESS
+                || object.raw_json().get(text) != simdjson::SUCCESS)
+                return std::nullopt;
+            text = trimmedEnd(text);
+            found.append(QByteArray(text.data(), qsizetype(text.size())));
+        }
+        texts = std::move(found);
+    }
+    return texts;
 }
 
 JsonReader JsonReader::member(QStringView key) const
@@ -207,12 +268,6 @@ QDateTime JsonReader::date() const
     if (!date)
         fail(QStringLiteral("is not a valid date"));
     return *date;
-}
-
-QByteArray JsonReader::text() const
-{
-    const std::string text = simdjson::minify(m_value);
-    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 void JsonReader::fail(const QString &problem) const

@@ -26,11 +26,21 @@
 class JsonReader
 {
 public:
+    /// Room that a document's buffer keeps after its text, beyond its size, to be read in place.
+    static constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
+
     /// A reader of `value`, which sits at `path` in its document.
     JsonReader(const QJsonValue &value, const QString &path);
 
-    /// The top of a whole document; text that is not JSON fails.
+    /// The top of a whole document; text that is not JSON fails. Read in place when `json` has
+    /// `padding` to spare in its capacity, else copied once.
     [[nodiscard]] static JsonReader parse(const QByteArray &json);
+
+    /// The objects listed under the top object's member `key` (its last occurrence), each as the
+    /// document spells it, found without building any value; none when the document holds no such
+    /// list of objects. For a document `parse` accepted.
+    [[nodiscard]] static std::optional<QList<QByteArray>> listedObjectTexts(const QByteArray &json,
+                                                                            std::string_view key);
 
     /// Where the value sits, such as items[2].status. Built only when asked for: a reader of a
     /// member or an element refers to its parent, which must outlive it.
@@ -84,8 +94,6 @@ public:
     [[nodiscard]] QUrl url() const;
     /// Seconds since 2001-01-01 00:00:00 UTC.
     [[nodiscard]] QDateTime date() const;
-    /// The value as compact JSON text, which reads back to the same value.
-    [[nodiscard]] QByteArray text() const;
 
     [[noreturn]] void fail(const QString &problem) const;
 
