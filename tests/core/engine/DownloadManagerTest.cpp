@@ -285,7 +285,10 @@ TEST_F(DownloadManagerTest, PauseSetsTheMessageThatFitsTheItemAndIgnoresSettledI
     EXPECT_EQ(engine.items().at(3).status, DownloadStatus::failed);
 
     engine.resume(engine.items().at(3).id);
-    EXPECT_EQ(engine.items().at(3).status, DownloadStatus::queued);
+    // Queued, or already started when the paused transfer has freed its slot in the meantime.
+    const DownloadStatus resumed = engine.items().at(3).status;
+    EXPECT_TRUE(resumed == DownloadStatus::queued || resumed == DownloadStatus::connecting)
+        << resumed.rawValue().toStdString();
     EXPECT_EQ(engine.items().at(3).message, std::nullopt);
 }
 
