@@ -13,11 +13,14 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
 #include <system_error>
 #include <tuple>
+
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -282,8 +285,20 @@ void DownloadManager::clearCompleted()
     }
     // One pass over the list and one notice for the views, however many rows go.
     emit listAboutToBeReset();
-    m_items.removeIf([&](const DownloadItem &item) { return completed.contains(item.id); });
+    qsizetype kept = 0;
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (completed.contains(m_items.at(row).id))
+            continue;
+        if (kept != row) {
+            m_items[kept] = std::move(m_items[row]);
+            m_saved[kept] = std::move(m_saved[row]);
+        }
+        ++kept;
+    }
+    m_items.resize(kept);
+    m_saved.resize(kept);
     m_items.squeeze();
+    m_saved.squeeze();
     m_rows.clear();
     m_rows.squeeze();
     reindexFrom(0);
@@ -291,6 +306,9 @@ void DownloadManager::clearCompleted()
     emit itemsChanged();
     emit speedsChanged();
     persistUserChange();
+    // The allocator keeps what the removed items held; it is handed back once the writer
+    // has let go of them too.
+    m_trimAfter = m_lastSave;
 }
 
 void DownloadManager::updateSettings(const DownloadSettings &settings)
@@ -370,6 +388,11 @@ void DownloadManager::persist()
 
 void DownloadManager::snapshotWritten(const SnapshotWriter::Outcome &outcome)
 {
+    if (m_trimAfter && outcome.taken >= *m_trimAfter) {
+        m_trimAfter.reset();
+        // Off the main thread: trimming a large heap walks all of it.
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    }
     if (!outcome.failure) {
         m_saveFailure.reset();
         m_userActed = false;
@@ -535,6 +558,7 @@ bool DownloadManager::editAll(const std::function<bool(DownloadStatus)> &applies
         if (!applies(m_items.at(row).status))
             continue;
         edit(m_items[row]);
+        m_saved[row] = nullptr;
         first = first.value_or(row);
         last = row;
     }
