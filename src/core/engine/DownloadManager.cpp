@@ -13,11 +13,14 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
 #include <system_error>
 #include <tuple>
+
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -290,6 +293,9 @@ void DownloadManager::clearCompleted()
     emit itemsChanged();
     emit speedsChanged();
     persistUserChange();
+    // The allocator keeps what the removed items held; it is handed back once the writer
+    // has let go of them too.
+    m_trimAfter = m_lastSave;
 }
 
 void DownloadManager::updateSettings(const DownloadSettings &settings)
@@ -369,6 +375,11 @@ void DownloadManager::persist()
 
 void DownloadManager::snapshotWritten(const SnapshotWriter::Outcome &outcome)
 {
+    if (m_trimAfter && outcome.taken >= *m_trimAfter) {
+        m_trimAfter.reset();
+        // Off the main thread: trimming a large heap walks all of it.
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    }
     if (!outcome.failure) {
         m_saveFailure.reset();
         m_userActed = false;

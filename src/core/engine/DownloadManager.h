@@ -190,6 +190,8 @@ private:
     QTimer m_timer;
     bool m_dirty = false;
     std::optional<Clock::time_point> m_lastSave;
+    /// Once the snapshot handed over at this time is written, free memory goes back to the system.
+    std::optional<Clock::time_point> m_trimAfter;
     /// Items whose byte progress changed since the views were last told.
     QSet<QUuid> m_progressChanged;
     QTimer m_progressFlush;

@@ -457,6 +457,8 @@ TEST_F(DownloadManagerTest, BulkOperationsChangeTheListInOnePassAndTellTheViewsO
         }
     }
     EXPECT_TRUE(harness.waitForStoppedTransfers());
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, engine.items());
 
     engine.clearCompleted();
     EXPECT_EQ(resets.size(), 1);
