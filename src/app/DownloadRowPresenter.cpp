@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QMetaEnum>
 #include <QVariantMap>
 
 namespace {
@@ -21,7 +22,7 @@ bool waitingOrActive(DownloadStatus status)
 struct MenuEntry
 {
     QString title;
-    QString action;
+    RowActions::Action action = RowActions::Action::Pause;
     bool destructive = false;
 };
 
@@ -30,15 +31,15 @@ QList<MenuEntry> menuEntries(const DownloadItem &item)
     const DownloadStatus status = item.status;
     QList<MenuEntry> entries;
     if (waitingOrActive(status))
-        entries.append({text("Pause"), QStringLiteral("pause")});
+        entries.append({text("Pause"), RowActions::Action::Pause});
     if (status == DownloadStatus::paused || status == DownloadStatus::failed)
-        entries.append({text("Resume / Retry"), QStringLiteral("resume")});
+        entries.append({text("Resume / Retry"), RowActions::Action::Resume});
     if (status == DownloadStatus::completed)
-        entries.append({text("Show in Folder"), QStringLiteral("reveal")});
-    entries.append({text("Copy Download Link"), QStringLiteral("copyLink")});
+        entries.append({text("Show in Folder"), RowActions::Action::Reveal});
+    entries.append({text("Copy Download Link"), RowActions::Action::CopyLink});
     entries.append(MenuEntry{});
     entries.append({status == DownloadStatus::completed ? text("Remove from History") : text("Remove Download"),
-                    QStringLiteral("remove"), true});
+                    RowActions::Action::Remove, true});
     return entries;
 }
 
@@ -95,11 +96,11 @@ QString DownloadRowPresenter::speedText() const
     return Display::speed(m_speed);
 }
 
-QString DownloadRowPresenter::detailView() const
+DownloadRowPresenter::DetailView DownloadRowPresenter::detailView() const
 {
     if (m_item.videoProgress)
-        return QStringLiteral("video");
-    return m_item.segments.isEmpty() ? QStringLiteral("none") : QStringLiteral("connections");
+        return DetailView::Video;
+    return m_item.segments.isEmpty() ? DetailView::NoDetail : DetailView::Connections;
 }
 
 QVariant DownloadRowPresenter::videoProgress() const
@@ -130,11 +131,11 @@ QString DownloadRowPresenter::primarySymbol() const
     }
 }
 
-QString DownloadRowPresenter::primaryAction() const
+RowActions::Action DownloadRowPresenter::primaryAction() const
 {
     if (waitingOrActive(m_item.status))
-        return QStringLiteral("pause");
-    return m_item.status == DownloadStatus::completed ? QStringLiteral("reveal") : QStringLiteral("resume");
+        return RowActions::Action::Pause;
+    return m_item.status == DownloadStatus::completed ? RowActions::Action::Reveal : RowActions::Action::Resume;
 }
 
 QString DownloadRowPresenter::detailsTitle() const
@@ -172,30 +173,34 @@ QString DownloadRowPresenter::removeHelp() const
 
 QVariantList DownloadRowPresenter::menu() const
 {
+    const QMetaEnum actions = QMetaEnum::fromType<RowActions::Action>();
     QVariantList entries;
     for (const MenuEntry &entry : menuEntries(m_item)) {
+        QString name = QString::fromLatin1(actions.valueToKey(static_cast<int>(entry.action)));
+        name[0] = name[0].toLower();
         entries.append(QVariantMap{
             {QStringLiteral("separator"), entry.title.isEmpty()},
             {QStringLiteral("title"), entry.title},
-            {QStringLiteral("action"), entry.action},
+            {QStringLiteral("action"), static_cast<int>(entry.action)},
+            {QStringLiteral("name"), name},
             {QStringLiteral("destructive"), entry.destructive},
         });
     }
     return entries;
 }
 
-QString DownloadRowPresenter::tone(DownloadStatus status)
+DownloadRowPresenter::Tone DownloadRowPresenter::tone(DownloadStatus status)
 {
     switch (status) {
     case DownloadStatus::queued:
     case DownloadStatus::connecting:
-        return QStringLiteral("secondary");
+        return Tone::Secondary;
     case DownloadStatus::paused:
-        return QStringLiteral("orange");
+        return Tone::Orange;
     case DownloadStatus::failed:
-        return QStringLiteral("red");
+        return Tone::Red;
     default:
-        return QStringLiteral("accent");
+        return Tone::Accent;
     }
 }
 

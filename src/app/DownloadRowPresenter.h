@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowActions.h"
 #include "records/DownloadItem.h"
 
 #include <QObject>
@@ -21,8 +22,8 @@ class DownloadRowPresenter : public QObject
     Q_PROPERTY(QString filename READ filename NOTIFY itemChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY itemChanged)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY itemChanged)
-    /// "secondary", "accent", "orange" or "red": the badge's and the bar's colour.
-    Q_PROPERTY(QString tone READ tone NOTIFY itemChanged)
+    /// The badge's and the bar's colour.
+    Q_PROPERTY(Tone tone READ tone NOTIFY itemChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY itemChanged)
     Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY itemChanged)
     Q_PROPERTY(QString sourceText READ sourceText NOTIFY itemChanged)
@@ -33,14 +34,14 @@ class DownloadRowPresenter : public QObject
     Q_PROPERTY(QString stage READ stage NOTIFY itemChanged)
     /// Empty when no time left is shown.
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY speedChanged)
-    /// "video", "connections" or "none": what stands under the stage line.
-    Q_PROPERTY(QString detailView READ detailView NOTIFY itemChanged)
+    /// What stands under the stage line.
+    Q_PROPERTY(DetailView detailView READ detailView NOTIFY itemChanged)
     /// The item's `VideoProgress`, for the stream view.
     Q_PROPERTY(QVariant videoProgress READ videoProgress NOTIFY itemChanged)
     Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY itemChanged)
     Q_PROPERTY(QString primarySymbol READ primarySymbol NOTIFY itemChanged)
-    /// "pause", "resume" or "reveal".
-    Q_PROPERTY(QString primaryAction READ primaryAction NOTIFY itemChanged)
+    /// Pause, Resume or Reveal.
+    Q_PROPERTY(RowActions::Action primaryAction READ primaryAction NOTIFY itemChanged)
     Q_PROPERTY(QString detailsTitle READ detailsTitle NOTIFY expandedChanged)
     Q_PROPERTY(QString detailsSymbol READ detailsSymbol NOTIFY expandedChanged)
     Q_PROPERTY(QString sourceLink READ sourceLink NOTIFY itemChanged)
@@ -54,12 +55,19 @@ class DownloadRowPresenter : public QObject
     Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY itemChanged)
     Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY itemChanged)
     Q_PROPERTY(QString removeHelp READ removeHelp NOTIFY itemChanged)
-    /// Entries of `title`, `action`, `destructive`; a divider is an entry with `separator` true.
+    /// Entries of `title`, `action` (a RowActions::Action), `name` (the action's key, for the item's
+    /// object name) and `destructive`; a divider is an entry with `separator` true.
     Q_PROPERTY(QVariantList menu READ menu NOTIFY itemChanged)
     /// The completed status's value, for the final summary's views.
     Q_PROPERTY(int completedStatus READ completedStatus CONSTANT)
 
 public:
+    /// Named after the palette's colours.
+    enum Tone { Secondary, Accent, Orange, Red };
+    Q_ENUM(Tone)
+    enum DetailView { NoDetail, Connections, Video };
+    Q_ENUM(DetailView)
+
     explicit DownloadRowPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] QVariant item() const { return QVariant::fromValue(m_item); }
@@ -74,7 +82,7 @@ public:
     [[nodiscard]] QString filename() const { return m_item.filename; }
     [[nodiscard]] QString symbol() const;
     [[nodiscard]] QString statusTitle() const { return m_item.status.title(); }
-    [[nodiscard]] QString tone() const { return tone(m_item.status); }
+    [[nodiscard]] Tone tone() const { return tone(m_item.status); }
     [[nodiscard]] bool isDownloading() const { return m_item.status == DownloadStatus::downloading; }
     [[nodiscard]] bool isCompleted() const { return m_item.status == DownloadStatus::completed; }
     [[nodiscard]] QString sourceText() const { return sourceText(m_item); }
@@ -84,11 +92,11 @@ public:
     [[nodiscard]] QString progressValue() const { return progressValue(m_item); }
     [[nodiscard]] QString stage() const { return stage(m_item); }
     [[nodiscard]] QString remainingText() const { return remainingText(m_item, m_speed); }
-    [[nodiscard]] QString detailView() const;
+    [[nodiscard]] DetailView detailView() const;
     [[nodiscard]] QVariant videoProgress() const;
     [[nodiscard]] QString primaryTitle() const;
     [[nodiscard]] QString primarySymbol() const;
-    [[nodiscard]] QString primaryAction() const;
+    [[nodiscard]] RowActions::Action primaryAction() const;
     [[nodiscard]] QString detailsTitle() const;
     [[nodiscard]] QString detailsSymbol() const;
     [[nodiscard]] QString sourceLink() const;
@@ -103,7 +111,7 @@ public:
     [[nodiscard]] QVariantList menu() const;
     [[nodiscard]] static int completedStatus() { return DownloadStatus::completed; }
 
-    [[nodiscard]] static QString tone(DownloadStatus status);
+    [[nodiscard]] static Tone tone(DownloadStatus status);
     [[nodiscard]] static QString sourceText(const DownloadItem &item);
     [[nodiscard]] static QString sizeText(const DownloadItem &item);
     [[nodiscard]] static QString progressValue(const DownloadItem &item);

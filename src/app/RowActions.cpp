@@ -19,21 +19,28 @@ void RowActions::setManager(DownloadManager *manager)
     emit managerChanged();
 }
 
-void RowActions::run(const QString &action, const QString &itemId)
+void RowActions::run(Action action, const QString &itemId)
 {
     const QUuid id(itemId);
     if (!m_manager || id.isNull())
         return;
-    if (action == u"pause")
+    switch (action) {
+    case Action::Pause:
         m_manager->pause(id);
-    else if (action == u"resume")
+        break;
+    case Action::Resume:
         m_manager->resume(id);
-    else if (action == u"remove")
+        break;
+    case Action::Remove:
         m_manager->remove(id);
-    else if (action == u"copyLink")
+        break;
+    case Action::CopyLink:
         copyLink(itemId);
-    else if (action == u"reveal")
+        break;
+    case Action::Reveal:
         reveal(itemId);
+        break;
+    }
 }
 
 void RowActions::copyLink(const QString &itemId)

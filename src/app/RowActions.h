@@ -15,13 +15,15 @@ class RowActions : public QObject
     Q_PROPERTY(DownloadManager *manager READ manager WRITE setManager NOTIFY managerChanged)
 
 public:
+    enum Action { Pause, Resume, Remove, CopyLink, Reveal };
+    Q_ENUM(Action)
+
     explicit RowActions(QObject *parent = nullptr);
 
     [[nodiscard]] DownloadManager *manager() const { return m_manager; }
     void setManager(DownloadManager *manager);
 
-    /// Runs one of the row's actions: "pause", "resume", "remove", "copyLink" or "reveal".
-    Q_INVOKABLE void run(const QString &action, const QString &itemId);
+    Q_INVOKABLE void run(RowActions::Action action, const QString &itemId);
     Q_INVOKABLE void copyLink(const QString &itemId);
     /// Shows the saved file, or tells through the engine's alert that it is gone.
     Q_INVOKABLE void reveal(const QString &itemId);

@@ -69,10 +69,10 @@ TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)
     EngineAlert alert;
     alert.setManager(&engine);
 
-    actions.run(u"copyLink"_qs, itemId);
+    actions.run(RowActions::Action::CopyLink, itemId);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"http://127.0.0.1:9/a%20b/file.zip?x=1"_qs);
 
-    actions.run(u"reveal"_qs, itemId);
+    actions.run(RowActions::Action::Reveal, itemId);
     EXPECT_TRUE(alert.shown()) << "an item without a saved file cannot be shown";
     EXPECT_EQ(alert.message(), RowActions::missingFileText());
     EXPECT_EQ(alert.message(),
@@ -80,11 +80,11 @@ TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)
     alert.dismiss();
     EXPECT_FALSE(engine.alertMessage().has_value());
 
-    actions.run(u"resume"_qs, itemId);
+    actions.run(RowActions::Action::Resume, itemId);
     EXPECT_NE(harness.status(id), DownloadStatus::paused);
-    actions.run(u"pause"_qs, itemId);
+    actions.run(RowActions::Action::Pause, itemId);
     EXPECT_EQ(harness.status(id), DownloadStatus::paused);
-    actions.run(u"remove"_qs, itemId);
+    actions.run(RowActions::Action::Remove, itemId);
     EXPECT_EQ(harness.item(id), nullptr);
 }
 

@@ -124,42 +124,43 @@ TEST(VisibleItemsTest, ContainmentFollowsTheLocale)
 TEST(DownloadRowPresenterTest, StatusDecidesToneStageButtonsAndMenu)
 {
     using S = DownloadStatus;
+    using T = DownloadRowPresenter::Tone;
     const QString name = u"big.iso"_qs;
     const struct
     {
         DownloadItem item;
-        QString tone;
+        DownloadRowPresenter::Tone tone;
         QString stage;
         QString primaryTitle;
         QString primarySymbol;
         QStringList menu;
     } cases[] = {
-        {item(u"http://h/big.iso"_qs, name, S::queued), u"secondary"_qs, u"Waiting for an available download slot"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::queued), T::Secondary, u"Waiting for an available download slot"_qs,
          u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::connecting), u"secondary"_qs, u"Connecting to server…"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::connecting), T::Secondary, u"Connecting to server…"_qs,
          u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 1), u"accent"_qs, u"Single connection"_qs,
+        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 1), T::Accent, u"Single connection"_qs,
          u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 8), u"accent"_qs, u"8 connections"_qs,
+        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 8), T::Accent, u"8 connections"_qs,
          u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::assembling), u"accent"_qs, u"Finishing and saving your file…"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::assembling), T::Accent, u"Finishing and saving your file…"_qs,
          u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::paused), u"orange"_qs, u"Paused"_qs, u"Resume big.iso"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::paused), T::Orange, u"Paused"_qs, u"Resume big.iso"_qs,
          u"play.fill"_qs, {u"Resume / Retry"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::failed), u"red"_qs, u"Transfer interrupted — open details to see why"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::failed), T::Red, u"Transfer interrupted — open details to see why"_qs,
          u"Resume big.iso"_qs, u"arrow.clockwise"_qs,
          {u"Resume / Retry"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::completed), u"accent"_qs, u""_qs, u"Show in Folder"_qs, u"folder"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::completed), T::Accent, u""_qs, u"Show in Folder"_qs, u"folder"_qs,
          {u"Show in Folder"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove from History"_qs}},
-        {video(S::connecting, VideoOutput::mp4), u"secondary"_qs, u"Reading video link…"_qs, u"Pause Clip.mp4"_qs,
+        {video(S::connecting, VideoOutput::mp4), T::Secondary, u"Reading video link…"_qs, u"Pause Clip.mp4"_qs,
          u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::connecting, VideoOutput::mp4, u"Checking the video…"_qs), u"secondary"_qs, u"Checking the video…"_qs,
+        {video(S::connecting, VideoOutput::mp4, u"Checking the video…"_qs), T::Secondary, u"Checking the video…"_qs,
          u"Pause Clip.mp4"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::downloading, VideoOutput::m4a, u"ignored while downloading"_qs), u"accent"_qs, u"Downloading audio"_qs,
+        {video(S::downloading, VideoOutput::m4a, u"ignored while downloading"_qs), T::Accent, u"Downloading audio"_qs,
          u"Pause Clip.mp4"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::downloading, VideoOutput::mp4), u"accent"_qs, u"Downloading video and audio"_qs, u"Pause Clip.mp4"_qs,
+        {video(S::downloading, VideoOutput::mp4), T::Accent, u"Downloading video and audio"_qs, u"Pause Clip.mp4"_qs,
          u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::assembling, VideoOutput::mp4), u"accent"_qs, u"Preparing your finished media…"_qs, u"Pause Clip.mp4"_qs,
+        {video(S::assembling, VideoOutput::mp4), T::Accent, u"Preparing your finished media…"_qs, u"Pause Clip.mp4"_qs,
          u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
     };
     for (const auto &entry : cases) {

@@ -28,7 +28,14 @@ Item {
         speed: row.speed
         expanded: row.expanded
     }
-    readonly property color toneColor: AppPalette[presenter.tone]
+    readonly property color toneColor: {
+        switch (presenter.tone) {
+        case DownloadRowPresenter.Secondary: return AppPalette.secondary
+        case DownloadRowPresenter.Orange: return AppPalette.orange
+        case DownloadRowPresenter.Red: return AppPalette.red
+        default: return AppPalette.accent
+        }
+    }
 
     function run(action) {
         actions.run(action, itemId)
@@ -191,9 +198,9 @@ Item {
 
                 Loader {
                     Layout.fillWidth: true
-                    visible: !row.presenter.isCompleted && row.presenter.detailView !== "none"
+                    visible: !row.presenter.isCompleted && row.presenter.detailView !== DownloadRowPresenter.NoDetail
                     active: visible
-                    sourceComponent: row.presenter.detailView === "video" ? streamsView : connectionsView
+                    sourceComponent: row.presenter.detailView === DownloadRowPresenter.Video ? streamsView : connectionsView
                 }
             }
 
@@ -261,7 +268,7 @@ Item {
                 required property var modelData
                 readonly property Item entry: modelData.separator
                     ? separatorEntry.createObject(null)
-                    : menuEntry.createObject(null, {text: modelData.title, command: modelData.action,
+                    : menuEntry.createObject(null, {text: modelData.title, command: modelData.action, name: modelData.name,
                                                    destructive: modelData.destructive})
             }
             onObjectAdded: (index, object) => contextMenu.insertItem(index, object.entry)
@@ -287,9 +294,10 @@ Item {
     Component {
         id: menuEntry
         MenuItem {
-            property string command
+            property int command
+            property string name
             property bool destructive
-            objectName: "menu-" + command
+            objectName: "menu-" + name
             palette.windowText: destructive ? AppPalette.red : AppPalette.primary
             palette.highlight: destructive ? AppPalette.red : AppPalette.accent
             onTriggered: row.run(command)

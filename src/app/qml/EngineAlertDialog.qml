@@ -43,7 +43,7 @@ Dialog {
             objectName: "alertOk"
             text: "OK"
             highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
     }
 }

@@ -46,7 +46,7 @@ ApplicationWindow {
         id: settings
         active: false
         sourceComponent: window.settingsWindow
-        onLoaded: item.show()
+        onLoaded: (item as Window).show()
     }
 
     Connections {
@@ -54,10 +54,11 @@ ApplicationWindow {
         function onSettingsRequested() {
             if (!window.settingsWindow)
                 return
-            if (settings.active && settings.item) {
-                settings.item.show()
-                settings.item.raise()
-                settings.item.requestActivate()
+            const shown = settings.item as Window
+            if (settings.active && shown) {
+                shown.show()
+                shown.raise()
+                shown.requestActivate()
             } else {
                 settings.active = true
             }

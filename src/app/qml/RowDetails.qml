@@ -11,7 +11,7 @@ Rectangle {
 
     required property DownloadRowPresenter presenter
     required property var connections
-    signal action(string action)
+    signal action(int action)
 
     objectName: "detailsPane"
     implicitHeight: column.implicitHeight + 26
@@ -97,7 +97,7 @@ Rectangle {
             Layout.fillWidth: true
             active: pane.presenter.isCompleted
             visible: active
-            sourceComponent: pane.presenter.detailView === "video" ? finalStreams : finalConnections
+            sourceComponent: pane.presenter.detailView === DownloadRowPresenter.Video ? finalStreams : finalConnections
         }
 
         Value {
@@ -116,7 +116,7 @@ Rectangle {
                 text: "Copy link"
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
-                onClicked: pane.action("copyLink")
+                onClicked: pane.action(RowActions.CopyLink)
             }
             Button {
                 id: removeButton
@@ -130,7 +130,7 @@ Rectangle {
                 ToolTip.visible: hovered
                 ToolTip.delay: 700
                 Accessible.description: pane.presenter.removeHelp
-                onClicked: pane.action("remove")
+                onClicked: pane.action(RowActions.Remove)
             }
             Item {
                 Layout.fillWidth: true

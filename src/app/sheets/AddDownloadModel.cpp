@@ -144,12 +144,12 @@ QString AddDownloadModel::failure() const
     return state.kind == DownloadLinkState::Kind::failed ? state.message : QString();
 }
 
-QString AddDownloadModel::resultKind() const
+AddDownloadModel::ResultKind AddDownloadModel::resultKind() const
 {
     const std::optional<DetectedDownloadLink> link = result();
     if (!link)
-        return {};
-    return link->kind() == DetectedDownloadLink::Kind::file ? u"file"_s : u"video"_s;
+        return ResultKind::NoResult;
+    return link->kind() == DetectedDownloadLink::Kind::file ? ResultKind::File : ResultKind::Video;
 }
 
 QString AddDownloadModel::fileName() const

@@ -34,7 +34,7 @@ class AddDownloadModel : public QObject
     Q_PROPERTY(QStringList outputTitles READ outputTitles CONSTANT)
     Q_PROPERTY(bool checking READ checking NOTIFY viewChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY viewChanged)
-    Q_PROPERTY(QString resultKind READ resultKind NOTIFY viewChanged)
+    Q_PROPERTY(ResultKind resultKind READ resultKind NOTIFY viewChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY viewChanged)
     Q_PROPERTY(QString fileDetails READ fileDetails NOTIFY viewChanged)
     Q_PROPERTY(QString videoTitle READ videoTitle NOTIFY viewChanged)
@@ -47,6 +47,10 @@ class AddDownloadModel : public QObject
     Q_PROPERTY(bool primaryEnabled READ primaryEnabled NOTIFY viewChanged)
 
 public:
+    /// What the link shown turned out to be.
+    enum ResultKind { NoResult, File, Video };
+    Q_ENUM(ResultKind)
+
     explicit AddDownloadModel(QObject *parent = nullptr);
     ~AddDownloadModel() override;
 
@@ -76,8 +80,8 @@ public:
     [[nodiscard]] bool checking() const;
     /// The inspector's failure sentence; empty unless its check failed.
     [[nodiscard]] QString failure() const;
-    /// "file", "video", or empty while nothing belongs to the link shown.
-    [[nodiscard]] QString resultKind() const;
+    /// NoResult while nothing belongs to the link shown.
+    [[nodiscard]] ResultKind resultKind() const;
     [[nodiscard]] QString fileName() const;
     [[nodiscard]] QString fileDetails() const;
     [[nodiscard]] QString videoTitle() const;

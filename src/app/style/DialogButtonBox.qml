@@ -9,7 +9,7 @@ T.DialogButtonBox {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    contentWidth: contentItem.contentWidth
+    contentWidth: (contentItem as ListView).contentWidth
     spacing: 8
     leftPadding: 20
     rightPadding: 20
@@ -18,7 +18,7 @@ T.DialogButtonBox {
     alignment: Qt.AlignRight
 
     delegate: Button {
-        highlighted: DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole
+        highlighted: DialogButtonBox.buttonRole === T.Dialog.AcceptRole
                      || control.count === 1
     }
     contentItem: ListView {

@@ -176,8 +176,8 @@ SheetPopup {
         }
 
         Rectangle {
-            objectName: form.resultKind === "video" ? "videoCard" : "fileCard"
-            visible: form.resultKind !== ""
+            objectName: form.resultKind === AddDownloadModel.Video ? "videoCard" : "fileCard"
+            visible: form.resultKind !== AddDownloadModel.NoResult
             Layout.fillWidth: true
             implicitHeight: cardContent.implicitHeight + 28
             radius: 10
@@ -187,11 +187,11 @@ SheetPopup {
                 id: cardContent
                 anchors.fill: parent
                 anchors.margins: 14
-                sourceComponent: form.resultKind === "video" ? videoCard : (form.resultKind === "file" ? fileCard : null)
+                sourceComponent: form.resultKind === AddDownloadModel.Video ? videoCard : (form.resultKind === AddDownloadModel.File ? fileCard : null)
             }
         }
         DestinationOptions {
-            visible: form.resultKind !== ""
+            visible: form.resultKind !== AddDownloadModel.NoResult
             Layout.fillWidth: true
             model: form
             onConfirmed: sheet.confirm()
@@ -235,7 +235,7 @@ SheetPopup {
             Layout.fillWidth: true
 
             Label {
-                visible: form.resultKind !== ""
+                visible: form.resultKind !== AddDownloadModel.NoResult
                 text: "Existing files are never overwritten."
                 font.pixelSize: 10
                 color: AppPalette.secondary

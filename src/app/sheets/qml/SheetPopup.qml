@@ -17,9 +17,12 @@ Popup {
     modal: true
     focus: true
 
-    contentItem: Flickable {
+    // Content rather than the content item: ids inside the content item would make that deferred
+    // property immediate. The popup takes the implicit size of its one child.
+    contentData: Flickable {
         id: scroller
 
+        anchors.fill: parent
         objectName: "sheetScroller"
         implicitWidth: pane.implicitWidth
         implicitHeight: pane.implicitHeight

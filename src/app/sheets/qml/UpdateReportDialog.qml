@@ -11,7 +11,8 @@ Dialog {
     id: dialog
 
     property string message
-    property url page
+    /// The release page's address; empty when none is offered.
+    property string page
     /// The window this dialog reports to: empty for the main window.
     property string origin
 
@@ -63,7 +64,7 @@ Dialog {
             Item { Layout.fillWidth: true }
             SheetButton {
                 objectName: "viewReleaseButton"
-                visible: dialog.page.toString() !== ""
+                visible: dialog.page !== ""
                 text: "View Release"
                 onClicked: {
                     Qt.openUrlExternally(dialog.page);
