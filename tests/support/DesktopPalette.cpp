@@ -2,38 +2,43 @@
 
 namespace DesktopPalette {
 
-QPalette light()
+namespace {
+
+/// The colours in which the two desktops differ; the highlight is the same in both.
+struct Colours
+{
+    QColor window, base, alternateBase, button, text, placeholder, mid;
+};
+
+QPalette palette(const Colours &colours)
 {
     QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
-    palette.setColor(QPalette::Button, QColor(0xF6, 0xF6, 0xF6));
-    palette.setColor(QPalette::WindowText, QColor(0x1D, 0x1D, 0x1F));
-    palette.setColor(QPalette::Text, QColor(0x1D, 0x1D, 0x1F));
-    palette.setColor(QPalette::ButtonText, QColor(0x1D, 0x1D, 0x1F));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8A, 0x8A, 0x8E));
+    palette.setColor(QPalette::Window, colours.window);
+    palette.setColor(QPalette::Base, colours.base);
+    palette.setColor(QPalette::AlternateBase, colours.alternateBase);
+    palette.setColor(QPalette::Button, colours.button);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, colours.text);
+    palette.setColor(QPalette::PlaceholderText, colours.placeholder);
     palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.06f, 0.55f, 0.47f));
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, QColor(0xC8, 0xC8, 0xC8));
+    palette.setColor(QPalette::Mid, colours.mid);
     return palette;
+}
+
+} // namespace
+
+QPalette light()
+{
+    return palette({QColor(0xEC, 0xEC, 0xEC), Qt::white, QColor(0xF5, 0xF5, 0xF5), QColor(0xF6, 0xF6, 0xF6),
+                    QColor(0x1D, 0x1D, 0x1F), QColor(0x8A, 0x8A, 0x8E), QColor(0xC8, 0xC8, 0xC8)});
 }
 
 QPalette dark()
 {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
-    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1F));
-    palette.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2C));
-    palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3C));
-    palette.setColor(QPalette::WindowText, QColor(0xF2, 0xF2, 0xF4));
-    palette.setColor(QPalette::Text, QColor(0xF2, 0xF2, 0xF4));
-    palette.setColor(QPalette::ButtonText, QColor(0xF2, 0xF2, 0xF4));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
-    palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.06f, 0.55f, 0.47f));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4A));
-    return palette;
+    return palette({QColor(0x26, 0x26, 0x28), QColor(0x1E, 0x1E, 0x1F), QColor(0x2A, 0x2A, 0x2C),
+                    QColor(0x3A, 0x3A, 0x3C), QColor(0xF2, 0xF2, 0xF4), QColor(0x8E, 0x8E, 0x93),
+                    QColor(0x48, 0x48, 0x4A)});
 }
 
 QPalette of(bool isDark)
