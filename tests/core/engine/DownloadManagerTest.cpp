@@ -553,6 +553,10 @@ TEST_F(FullDiskTest, ASaveThatKeepsFailingAlertsOnceAgainOnANewReasonOrAnAction)
     ASSERT_TRUE(QFile::remove(harness.dataPath() + u"/filler"_s));
     ASSERT_TRUE(QDir(state).removeRecursively());
     engine.pauseAll();
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    // A save still on its way when space came back may have failed after the action above;
+    // once one has worked, a further action is saved without a word.
+    engine.setAlertMessage(std::nullopt);
     engine.resume(id);
     engine.pause(id);
     ASSERT_TRUE(harness.waitForSavedLibrary());
