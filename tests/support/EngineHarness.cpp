@@ -1,12 +1,13 @@
 #include "EngineHarness.h"
 
+#include "WaitUntil.h"
 #include "errors/DescribedError.h"
 #include "files/DownloadRepository.h"
 
 #include <QFile>
-#include <QTest>
 
 #include <algorithm>
+#include <chrono>
 
 EngineHarness::EngineHarness() = default;
 
@@ -57,11 +58,6 @@ DownloadStatus EngineHarness::status(const QUuid &id) const
 {
     const DownloadItem *found = item(id);
     return found ? found->status : DownloadStatus(DownloadStatus::failed);
-}
-
-bool EngineHarness::waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    return QTest::qWaitFor(condition, int(timeout.count()));
 }
 
 bool EngineHarness::waitForStatus(const QUuid &id, DownloadStatus status)

@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 
 /// An engine on a temporary data folder that saves into a temporary target folder, beside
@@ -32,9 +30,6 @@ public:
 
     [[nodiscard]] const DownloadItem *item(const QUuid &id) const;
     [[nodiscard]] DownloadStatus status(const QUuid &id) const;
-    /// Runs the event loop until `condition` holds; false after a generous deadline.
-    [[nodiscard]] bool waitUntil(const std::function<bool()> &condition,
-                                 std::chrono::milliseconds timeout = std::chrono::minutes(3));
     [[nodiscard]] bool waitForStatus(const QUuid &id, DownloadStatus status);
     /// Waits until every transfer running now has ended.
     [[nodiscard]] bool waitForStoppedTransfers();

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "WaitUntil.h"
 
 #include "errors/CorruptDataError.h"
 #include "errors/DecodingError.h"
@@ -316,7 +317,7 @@ TEST_F(DownloadManagerTest, StartsTheOldestQueuedItemsUpToTheLimit)
     engine.pause(ids[0]);
     EXPECT_EQ(harness.status(ids[2]), DownloadStatus::queued);
     EXPECT_EQ(engine.activeCount(), 1);
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.status(ids[2]) != DownloadStatus::queued; }));
+    ASSERT_TRUE(waitUntil([&] { return harness.status(ids[2]) != DownloadStatus::queued; }));
     EXPECT_EQ(harness.status(ids[3]), DownloadStatus::queued);
 
     // Raising the limit starts the next ones at once.
@@ -336,10 +337,10 @@ TEST_F(DownloadManagerTest, RemovingARunningItemDeletesItsPartsWhenItsTaskEnds)
     const QString saved = harness.item(done)->savedPath->toLocalFile();
 
     const QUuid running = harness.add(u"/slow"_s);
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(running)->downloadedBytes > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return harness.item(running)->downloadedBytes > 0; }));
     engine.remove(running);
     EXPECT_EQ(harness.item(running), nullptr);
-    ASSERT_TRUE(harness.waitUntil([&] { return !QFileInfo::exists(harness.partFolder(running)); }));
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(harness.partFolder(running)); }));
 
     engine.clearCompleted();
     EXPECT_TRUE(engine.items().isEmpty());
@@ -376,7 +377,7 @@ TEST_F(DownloadManagerTest, AFailedSaveRaisesTheAlertAndKeepsTheChange)
     QDir().mkpath(state);
 
     const QUuid id = engine.add(u"https://files.example/a.bin"_s, std::nullopt, std::nullopt, false);
-    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine.alertMessage().has_value(); }));
     EXPECT_TRUE(engine.alertMessage()->startsWith(u"Could not save download history. "_s));
     EXPECT_NE(harness.item(id), nullptr);
 }
@@ -390,12 +391,12 @@ TEST_F(DownloadManagerTest, ProgressThatFailedToSaveIsSavedByALaterTick)
     ASSERT_TRUE(QDir().mkpath(state)); // every save fails while a folder stands in its place
     harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(4 * MiB)));
     const QUuid id = harness.add(u"/slow"_s, 1);
-    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return engine.alertMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
 
     ASSERT_TRUE(QDir(state).removeRecursively());
     // No operation saves from here on: only the timer's retry can write the progress.
-    ASSERT_TRUE(harness.waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const auto saved = QFileInfo::exists(state) ? DownloadRepository(folder(harness.dataPath())).load() : std::nullopt;
         return saved && saved->items.size() == 1 && saved->items.first().downloadedBytes > 0;
     }));
@@ -413,7 +414,7 @@ TEST_F(DownloadManagerTest, PartFoldersOfItemsTheLibraryLacksAreRemovedAtStart)
     writeFile(foreign + u"/read-me.txt"_s, 10);
 
     harness.open();
-    ASSERT_TRUE(harness.waitUntil([&] { return !QFileInfo::exists(harness.partFolder(orphan)); }));
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(harness.partFolder(orphan)); }));
     EXPECT_EQ(harness.item(kept.id)->downloadedBytes, MiB);
     EXPECT_TRUE(QFileInfo::exists(partFile(kept.id, 0)));
     EXPECT_TRUE(QFileInfo::exists(foreign + u"/read-me.txt"_s));
@@ -475,7 +476,7 @@ TEST_F(DownloadManagerTest, BulkOperationsChangeTheListInOnePassAndTellTheViewsO
     for (const QUuid &id : std::as_const(left))
         EXPECT_EQ(engine.rowOf(id), left.indexOf(id));
     EXPECT_FALSE(engine.rowOf(completedWithParts).has_value());
-    EXPECT_TRUE(harness.waitUntil([&] { return !QFileInfo::exists(harness.partFolder(completedWithParts)); }));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(harness.partFolder(completedWithParts)); }));
     ASSERT_TRUE(harness.waitForSavedLibrary());
     EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, engine.items());
 }
@@ -523,7 +524,7 @@ TEST_F(FullDiskTest, ASaveThatKeepsFailingAlertsOnceAgainOnANewReasonOrAnAction)
     ASSERT_TRUE(QDir().mkpath(state)); // every save fails while a folder stands in its place
 
     const QUuid id = harness.add(u"/slow"_s, 1);
-    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine.alertMessage().has_value(); }));
     const QString reason = *engine.alertMessage();
     engine.setAlertMessage(std::nullopt);
 
@@ -531,21 +532,21 @@ TEST_F(FullDiskTest, ASaveThatKeepsFailingAlertsOnceAgainOnANewReasonOrAnAction)
     const qint64 bytes = harness.item(id)->downloadedBytes;
     QElapsedTimer waited;
     waited.start();
-    ASSERT_TRUE(harness.waitUntil([&] { return waited.elapsed() > 3000 && harness.item(id)->downloadedBytes > bytes; }));
+    ASSERT_TRUE(waitUntil([&] { return waited.elapsed() > 3000 && harness.item(id)->downloadedBytes > bytes; }));
     EXPECT_EQ(engine.alertMessage(), std::nullopt);
 
     // An action of the user's that cannot be saved is told.
     engine.pause(id);
-    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage() == reason; }));
+    ASSERT_TRUE(waitUntil([&] { return engine.alertMessage() == reason; }));
     engine.setAlertMessage(std::nullopt);
     engine.resume(id);
-    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage() == reason; }));
+    ASSERT_TRUE(waitUntil([&] { return engine.alertMessage() == reason; }));
     engine.setAlertMessage(std::nullopt);
 
     // A full disk is a new reason, told without any action.
     ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::downloading));
     fill();
-    ASSERT_TRUE(harness.waitUntil([&] { return engine.alertMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine.alertMessage().has_value(); }));
     EXPECT_NE(engine.alertMessage(), reason);
     engine.setAlertMessage(std::nullopt);
 
@@ -619,7 +620,7 @@ TEST_F(DownloadManagerTest, TheTimerStepSurvivesAViewThatChangesTheListMeanwhile
         for (int i = 0; i < 300; ++i)
             engine.add(u"https://files.example/%1.bin"_s.arg(i), std::nullopt, std::nullopt, false);
     });
-    ASSERT_TRUE(harness.waitUntil([&] { return added; }));
+    ASSERT_TRUE(waitUntil([&] { return added; }));
     EXPECT_EQ(engine.items().size(), 302);
     engine.pauseAll();
 }
@@ -645,7 +646,7 @@ TEST_F(DownloadManagerTest, TransfersRunBelowTheWindowsPriority)
     DownloadManager &engine = harness.open();
     harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(8 * MiB)));
     const QUuid id = harness.add(u"/slow"_s, 4);
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
 
     const QMap<QString, int> nice = threadNiceValues();
     EXPECT_EQ(nice.value(QString::number(::getpid())), 0) << "the main thread keeps its priority";

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "WaitUntil.h"
 
 #include "errors/DownloadError.h"
 #include "files/DownloadRepository.h"
@@ -116,11 +117,11 @@ TEST_F(HttpTransferRunTest, PauseThenResumeContinuesFromThePartFiles)
     const QByteArray body = TestServer::patternBody(8 * MiB);
     harness.server.serve(u"/slow.bin"_s, EngineHarness::slowFile(body));
     const QUuid id = harness.add(u"/slow.bin"_s, 2);
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
     // The timer turns byte counts into a speed and saves the progress while bytes flow.
-    EXPECT_TRUE(harness.waitUntil([&] { return harness.engine().totalSpeed() > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return harness.engine().totalSpeed() > 0; }));
     const DownloadRepository repository(QUrl::fromLocalFile(harness.dataPath() + u'/'));
-    EXPECT_TRUE(harness.waitUntil([&] { return repository.load()->items.first().downloadedBytes > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return repository.load()->items.first().downloadedBytes > 0; }));
 
     harness.engine().pause(id);
     EXPECT_EQ(harness.status(id), DownloadStatus::paused);
@@ -148,7 +149,7 @@ TEST_F(HttpTransferRunTest, ANewEngineOnTheSameDataResumesAfterAStopMidTransfer)
     const QByteArray body = TestServer::patternBody(8 * MiB);
     harness.server.serve(u"/slow.bin"_s, EngineHarness::slowFile(body));
     const QUuid id = harness.add(u"/slow.bin"_s, 2);
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
 
     harness.close();
     harness.open();
@@ -170,7 +171,7 @@ TEST_F(HttpTransferRunTest, AChangedETagStartsAfresh)
     const QByteArray first = TestServer::patternBody(8 * MiB);
     harness.server.serve(u"/changing.bin"_s, EngineHarness::slowFile(first));
     const QUuid id = harness.add(u"/changing.bin"_s, 2);
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
     harness.engine().pause(id);
     ASSERT_TRUE(harness.waitForStoppedTransfers());
 
@@ -235,7 +236,7 @@ TEST_F(HttpTransferRunTest, PausingDuringARetryWaitEndsTheRunAtOnce)
 {
     harness.server.serve(u"/busy"_s, ServedFile::page(503));
     const QUuid id = harness.add(u"/busy"_s);
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.item(id)->message.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->message.has_value(); }));
     harness.engine().pause(id);
     ASSERT_TRUE(harness.waitForStoppedTransfers());
     // A run that went on after the pause would have probed again after its wait.

@@ -5,6 +5,8 @@
 #include "errors/FileError.h"
 #include "files/Quarantine.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -20,11 +22,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,18 +73,6 @@ bool isTemporaryName(const QString &name)
     static const QRegularExpression temporary(QRegularExpression::anchoredPattern(
         QStringLiteral(R"(\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.download)")));
     return temporary.match(name).hasMatch();
-}
-
-/// Polls `condition` until it holds or a generous deadline passes.
-bool waitUntil(const std::function<bool()> &condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 std::optional<QByteArray> attribute(const QString &path, const char *name)
