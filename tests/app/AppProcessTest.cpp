@@ -1,5 +1,6 @@
 // The program as a process: one per data folder, and an orderly end on SIGTERM and SIGINT.
-#include "AppSession.h"
+#include "OpenApplication.h"
+#include "WaitUntil.h"
 #include "SingleInstance.h"
 
 #include "files/DownloadRepository.h"
@@ -80,7 +81,7 @@ TEST_F(AppProcessTest, ASecondStartOnTheSameFolderNeverRunsASecondEngine)
 {
     QProcess first;
     start(first);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return serves(first); }, deadline));
+    ASSERT_TRUE(waitUntil([&] { return serves(first); }, std::chrono::milliseconds(deadline)));
 
     QProcess second;
     start(second);
@@ -95,7 +96,7 @@ TEST_F(AppProcessTest, ASecondStartOnTheSameFolderNeverRunsASecondEngine)
     start(third);
     ::kill(pid_t(first.processId()), SIGKILL);
     first.waitForFinished(deadline);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return serves(third); }, deadline));
+    ASSERT_TRUE(waitUntil([&] { return serves(third); }, std::chrono::milliseconds(deadline)));
 
     QProcess fourth;
     start(fourth);
@@ -112,7 +113,7 @@ TEST_F(AppProcessTest, TerminationSignalsQuitThroughTheOrderlyShutdown)
         SetUp();
         QProcess app;
         start(app);
-        ASSERT_TRUE(AppSession::waitUntil([&] { return serves(app); }, deadline));
+        ASSERT_TRUE(waitUntil([&] { return serves(app); }, std::chrono::milliseconds(deadline)));
         ::kill(pid_t(app.processId()), signal);
         ASSERT_TRUE(endsCleanly(app));
         const QString log = QString::fromLocal8Bit(app.readAllStandardError());

@@ -1,6 +1,7 @@
 // The real window over a real engine on a temporary data folder, with downloads from the
 // test server on 127.0.0.1.
-#include "AppSession.h"
+#include "OpenApplication.h"
+#include "WaitUntil.h"
 #include "DesktopOpener.h"
 #include "EngineHarness.h"
 #include "LibraryFixture.h"
@@ -53,7 +54,7 @@ class AppWindowTest : public testing::Test
 protected:
     AppWindowTest()
     {
-        session = std::make_unique<AppSession>(data.path());
+        session = std::make_unique<OpenApplication>(data.path(), OpenApplication::Welcome::done);
         manager = session->state().manager();
         manager->updateSettings({QUrl::fromLocalFile(target.path() + u'/'), 2, 4});
     }
@@ -82,7 +83,7 @@ protected:
     QTemporaryDir data;
     QTemporaryDir target;
     TestServer server;
-    std::unique_ptr<AppSession> session;
+    std::unique_ptr<OpenApplication> session;
     DownloadManager *manager = nullptr;
 };
 
@@ -95,7 +96,7 @@ TEST_F(AppWindowTest, RowFollowsItsDownloadFromConnectingToCompletedAndItsButton
     addPaused(u"/files/older.bin"_qs);
     const QUuid id = addPaused(u"/files/archive.zip"_qs);
 
-    ASSERT_TRUE(AppSession::waitUntil([&] { return row(id) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return row(id) != nullptr; }));
     EXPECT_LT(row(id)->y(), row(id)->height()) << "the newest download is listed first";
     EXPECT_EQ(badge(id), u"Paused"_qs);
 
@@ -111,21 +112,21 @@ TEST_F(AppWindowTest, RowFollowsItsDownloadFromConnectingToCompletedAndItsButton
     QMetaObject::Connection recording = QObject::connect(manager, &DownloadManager::itemChanged, &guard, record);
 
     session->click(session->item(u"primaryButton"_qs, row(id)));
-    ASSERT_TRUE(AppSession::waitUntil([&] { return badge(id) == u"Downloading"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return badge(id) == u"Downloading"_qs; }));
     QQuickItem *stage = session->item(u"stage"_qs, row(id));
     EXPECT_TRUE(text(stage).endsWith(u" connections"_qs)) << text(stage).toStdString();
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         QQuickItem *view = session->item(u"connectionsView"_qs, row(id));
         const auto connections = row(id)->property("connections").value<QList<ConnectionProgress>>();
         return view && view->isVisible() && view->height() > 0 && connections.size() == 4;
     })) << "the row draws one cell per connection";
 
     session->click(session->item(u"primaryButton"_qs, row(id)));
-    ASSERT_TRUE(AppSession::waitUntil([&] { return status(id) == DownloadStatus::paused; }));
+    ASSERT_TRUE(waitUntil([&] { return status(id) == DownloadStatus::paused; }));
     EXPECT_EQ(badge(id), u"Paused"_qs);
 
     session->click(session->item(u"primaryButton"_qs, row(id)));
-    ASSERT_TRUE(AppSession::waitUntil([&] { return badge(id) == u"Completed"_qs; }, 120'000));
+    ASSERT_TRUE(waitUntil([&] { return badge(id) == u"Completed"_qs; }, std::chrono::minutes(2)));
     QObject::disconnect(recording);
     EXPECT_THAT(seen, testing::IsSupersetOf({u"Connecting"_qs, u"Downloading"_qs, u"Completed"_qs}));
     EXPECT_LT(seen.indexOf(u"Connecting"_qs), seen.indexOf(u"Downloading"_qs));
@@ -137,22 +138,22 @@ TEST_F(AppWindowTest, FilterAndSearchNarrowTheListAndItsBadge)
     addPaused(u"/a/alpha-report.pdf"_qs);
     addPaused(u"/b/beta-video.mp4"_qs);
     addPaused(u"/c/Gamma-Notes.txt"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"3"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"3"_qs; }));
 
     session->click(session->item(u"filter-completed"_qs));
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"0"_qs; }));
     EXPECT_EQ(text(session->item(u"emptyTitle"_qs)), u"No completed files"_qs);
     EXPECT_EQ(text(session->item(u"headerTitle"_qs)), u"Completed"_qs);
 
     session->click(session->item(u"filter-paused"_qs));
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"3"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"3"_qs; }));
 
     QQuickItem *search = session->item(u"searchField"_qs);
     search->forceActiveFocus();
     typeText(u"GAMMA"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"1"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"1"_qs; }));
     typeText(u"x"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"0"_qs; }));
     EXPECT_EQ(text(session->item(u"emptyTitle"_qs)), u"No matching downloads"_qs);
 }
 
@@ -161,7 +162,7 @@ TEST_F(AppWindowTest, TheListScrollsAndOpensRowsFromTheKeyboard)
     QList<QUuid> ids;
     for (int index = 0; index < 60; ++index)
         ids.prepend(addPaused(u"/files/file-%1.bin"_qs.arg(index)));
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"60"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"60"_qs; }));
     QQuickWindow *window = session->window();
     QQuickItem *list = session->item(u"downloadList"_qs);
     const auto current = [&] { return list->property("currentIndex").toInt(); };
@@ -180,13 +181,13 @@ TEST_F(AppWindowTest, TheListScrollsAndOpensRowsFromTheKeyboard)
     EXPECT_EQ(current(), 1);
     const qreal top = list->property("contentY").toReal();
     QTest::keyClick(window, Qt::Key_PageDown);
-    EXPECT_TRUE(AppSession::waitUntil([&] { return list->property("contentY").toReal() > top; }));
+    EXPECT_TRUE(waitUntil([&] { return list->property("contentY").toReal() > top; }));
     QTest::keyClick(window, Qt::Key_End);
-    EXPECT_TRUE(AppSession::waitUntil([&] { return current() == 59 && at("atYEnd"); }));
+    EXPECT_TRUE(waitUntil([&] { return current() == 59 && at("atYEnd"); }));
     QTest::keyClick(window, Qt::Key_PageUp);
-    EXPECT_TRUE(AppSession::waitUntil([&] { return current() < 59 && !at("atYEnd"); }));
+    EXPECT_TRUE(waitUntil([&] { return current() < 59 && !at("atYEnd"); }));
     QTest::keyClick(window, Qt::Key_Home);
-    EXPECT_TRUE(AppSession::waitUntil([&] { return current() == 0 && at("atYBeginning"); }));
+    EXPECT_TRUE(waitUntil([&] { return current() == 0 && at("atYBeginning"); }));
 
     QObject *dashboard = session->dashboard();
     QTest::keyClick(window, Qt::Key_Space);
@@ -208,7 +209,7 @@ TEST_F(AppWindowTest, NothingIsDrawnWhileNothingChangesAfterASearchInAScrolledLi
 {
     for (int index = 0; index < 200; ++index)
         addPaused(u"/files/report-%1.pdf"_qs.arg(index));
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"200"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"200"_qs; }));
     QQuickWindow *window = session->window();
     QQuickItem *list = session->item(u"downloadList"_qs);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
@@ -216,18 +217,18 @@ TEST_F(AppWindowTest, NothingIsDrawnWhileNothingChangesAfterASearchInAScrolledLi
     sinceLastFrame.start();
     QObject::connect(window, &QQuickWindow::frameSwapped, list, [&] { sinceLastFrame.restart(); });
     const auto quiet = [&] { return sinceLastFrame.elapsed() >= 500; };
-    ASSERT_TRUE(AppSession::waitUntil(quiet));
+    ASSERT_TRUE(waitUntil(quiet));
 
     session->item(u"searchField"_qs)->forceActiveFocus();
     typeText(u"report-1"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"111"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"111"_qs; }));
     // The field's blinking cursor is a change on screen: the focus moves to the list.
     list->forceActiveFocus();
     // What the edit started (the list's move to its new place, the scroll bar fading out)
     // ends within moments; after that the window stays still. The deadline is generous for a
     // loaded machine, yet far below the most of a minute that a mark sliding across the old
     // length of the list took.
-    ASSERT_TRUE(AppSession::waitUntil(quiet, 20'000));
+    ASSERT_TRUE(waitUntil(quiet, std::chrono::seconds(20)));
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
     QTest::qWait(1000);
     EXPECT_EQ(frames.size(), 0);
@@ -236,10 +237,10 @@ TEST_F(AppWindowTest, NothingIsDrawnWhileNothingChangesAfterASearchInAScrolledLi
 TEST_F(AppWindowTest, ContextMenuActsOnItsRow)
 {
     const QUuid id = addPaused(u"/files/manual.pdf"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return row(id) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return row(id) != nullptr; }));
     session->click(row(id), Qt::RightButton);
     QQuickItem *copy = nullptr;
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         copy = session->item(u"menu-copyLink"_qs);
         return copy && copy->isVisible() && copy->width() > 0;
     }));
@@ -248,7 +249,7 @@ TEST_F(AppWindowTest, ContextMenuActsOnItsRow)
     EXPECT_EQ(text(session->item(u"menu-remove"_qs)), u"Remove Download"_qs);
     EXPECT_EQ(session->item(u"menu-pause"_qs), nullptr);
     session->click(copy);
-    EXPECT_TRUE(AppSession::waitUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return QGuiApplication::clipboard()->text() == server.url(u"/files/manual.pdf"_qs).toString();
     }));
 }
@@ -260,12 +261,12 @@ TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
     server.serve(u"/files/three.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
     for (const char *name : {"one", "two", "three"})
         manager->add(server.url(u"/files/"_qs + QLatin1String(name) + u".bin"_qs).toString(), std::nullopt, std::nullopt, true);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return manager->activeCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return manager->activeCount() == 2; }));
 
     session->window()->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(session->window()));
     QTest::keyClick(session->window(), Qt::Key_P, Qt::ShiftModifier | Qt::ControlModifier);
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return std::all_of(manager->items().cbegin(), manager->items().cend(),
                            [](const DownloadItem &item) { return item.status == DownloadStatus::paused; });
     }));
@@ -278,22 +279,22 @@ TEST_F(AppWindowTest, TheToolbarPauseButtonAndClearCompletedReachTheEngine)
     server.serve(u"/files/small.txt"_qs, small);
     server.serve(u"/files/slow.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
     const QUuid done = manager->add(server.url(u"/files/small.txt"_qs).toString(), std::nullopt, std::nullopt, true);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return status(done) == DownloadStatus::completed; }));
+    ASSERT_TRUE(waitUntil([&] { return status(done) == DownloadStatus::completed; }));
     const QUuid slow = manager->add(server.url(u"/files/slow.bin"_qs).toString(), std::nullopt, std::nullopt, true);
     QQuickItem *pause = session->item(u"pauseAllButton"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return pause->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return pause->isEnabled(); }));
 
     session->click(pause);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return status(slow) == DownloadStatus::paused; }));
-    EXPECT_TRUE(AppSession::waitUntil([&] { return !pause->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return status(slow) == DownloadStatus::paused; }));
+    EXPECT_TRUE(waitUntil([&] { return !pause->isEnabled(); }));
 
     QQuickItem *clear = session->item(u"clearCompleted"_qs);
     ASSERT_TRUE(clear->isVisible());
     session->click(clear);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return manager->items().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return manager->items().size() == 1; }));
     EXPECT_EQ(manager->items().constFirst().id, slow);
     EXPECT_TRUE(QFile::exists(target.filePath(u"small.txt"_qs))) << "the saved file is kept";
-    EXPECT_TRUE(AppSession::waitUntil([&] { return !clear->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !clear->isVisible(); }));
 }
 
 TEST_F(AppWindowTest, EscapeInTheSearchFieldClearsIt)
@@ -304,10 +305,10 @@ TEST_F(AppWindowTest, EscapeInTheSearchFieldClearsIt)
     QQuickItem *field = session->item(u"searchField"_qs);
     session->click(field);
     typeText(u"zz"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"0"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"0"_qs; }));
 
     QTest::keyClick(session->window(), Qt::Key_Escape);
-    EXPECT_TRUE(AppSession::waitUntil([&] { return countBadge() == u"1"_qs; }));
+    EXPECT_TRUE(waitUntil([&] { return countBadge() == u"1"_qs; }));
     EXPECT_EQ(text(field), QString());
     EXPECT_EQ(session->dashboard()->property("search").toString(), QString());
 }
@@ -335,21 +336,21 @@ TEST_F(AppWindowTest, MenusNameTheirShortcutsAndTheirEntriesAct)
         SCOPED_TRACE(entry.entry.toStdString());
         session->click(itemWithText(bar, entry.menu));
         QQuickItem *item = nullptr;
-        ASSERT_TRUE(AppSession::waitUntil([&] { return (item = itemWithText(overlay, entry.entry)) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return (item = itemWithText(overlay, entry.entry)) != nullptr; }));
         const QQuickItem *shortcut = session->item(u"shortcut"_qs, item);
         ASSERT_NE(shortcut, nullptr);
         EXPECT_EQ(shortcut->isVisible() ? text(shortcut) : QString(), entry.shortcut);
         QTest::keyClick(session->window(), Qt::Key_Escape);
-        ASSERT_TRUE(AppSession::waitUntil([&] { return !item->isVisible() || !itemWithText(overlay, entry.entry); }));
+        ASSERT_TRUE(waitUntil([&] { return !item->isVisible() || !itemWithText(overlay, entry.entry); }));
     }
 
     // The Downloads menu's entries reach the engine when clicked.
     const QUuid paused = addPaused(u"/files/manual.pdf"_qs);
     session->click(itemWithText(bar, u"&Downloads"_qs));
     QQuickItem *resume = nullptr;
-    ASSERT_TRUE(AppSession::waitUntil([&] { return (resume = itemWithText(overlay, u"Resume All"_qs)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (resume = itemWithText(overlay, u"Resume All"_qs)) != nullptr; }));
     session->click(resume);
-    EXPECT_TRUE(AppSession::waitUntil([&] { return status(paused) != DownloadStatus::paused; }));
+    EXPECT_TRUE(waitUntil([&] { return status(paused) != DownloadStatus::paused; }));
 }
 
 TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSheet)
@@ -358,35 +359,35 @@ TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSh
     // Each request opens the sheet; it is gone before the next one.
     const auto reset = [&] {
         dashboard->setProperty("showingAdd", false);
-        EXPECT_TRUE(AppSession::waitUntil([&] { return !session->window()->findChild<QObject *>(u"addDownloadSheet"_qs); }));
+        EXPECT_TRUE(waitUntil([&] { return !session->window()->findChild<QObject *>(u"addDownloadSheet"_qs); }));
     };
     const auto asked = [&] { return dashboard->property("showingAdd").toBool(); };
 
     session->window()->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(session->window()));
     QTest::keyClick(session->window(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(AppSession::waitUntil(asked));
+    EXPECT_TRUE(waitUntil(asked));
     reset();
     session->click(session->item(u"newDownloadButton"_qs));
-    EXPECT_TRUE(AppSession::waitUntil(asked));
+    EXPECT_TRUE(waitUntil(asked));
     reset();
     session->click(session->item(u"addDownloadButton"_qs));
-    EXPECT_TRUE(AppSession::waitUntil(asked));
+    EXPECT_TRUE(waitUntil(asked));
 }
 
 TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
 {
     manager->setAlertMessage(u"Could not save download history. Disk full"_qs);
     QQuickItem *ok = nullptr;
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         ok = session->item(u"alertOk"_qs);
         return ok && ok->isVisible() && ok->width() > 0;
     }));
     session->click(ok);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return !manager->alertMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !manager->alertMessage().has_value(); }));
 
     manager->setAlertMessage(u"Second text"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return ok->isVisible(); })) << "a later text shows the alert again";
+    ASSERT_TRUE(waitUntil([&] { return ok->isVisible(); })) << "a later text shows the alert again";
 }
 
 TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
@@ -401,21 +402,21 @@ TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
     qputenv("PATH", programs.path().toUtf8() + ':' + path);
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
     const auto alertReads = [&](const QString &expected) {
-        return AppSession::waitUntil([&] {
+        return waitUntil([&] {
             QQuickItem *shown = session->item(u"alertText"_qs);
             return shown && shown->isVisible() && text(shown) == expected;
         });
     };
     const auto dismissAlert = [&] {
         session->click(session->item(u"alertOk"_qs));
-        return AppSession::waitUntil([&] { return !manager->alertMessage().has_value(); });
+        return waitUntil([&] { return !manager->alertMessage().has_value(); });
     };
 
     ServedFile file;
     file.body = TestServer::patternBody(1000);
     server.serve(u"/files/report.pdf"_qs, file);
     const QUuid id = manager->add(server.url(u"/files/report.pdf"_qs).toString(), std::nullopt, std::nullopt, true);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return badge(id) == u"Completed"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return badge(id) == u"Completed"_qs; }));
     const QString folderText = DesktopOpener::failureText(QUrl::fromLocalFile(target.path()));
     EXPECT_EQ(folderText, u"Could not open the folder “"_qs + target.path()
                               + u"”. This computer has no program set up to open folders."_qs);
@@ -443,7 +444,7 @@ TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)
     LibraryFixture::writeFutureSnapshot(data.path());
     const QByteArray before = EngineHarness::fileContents(data.filePath(u"state.json"_qs));
     {
-        AppSession session(data.path());
+        OpenApplication session(data.path(), OpenApplication::Welcome::done);
         EXPECT_EQ(session.state().manager(), nullptr);
         EXPECT_EQ(session.dashboard(), nullptr);
         const QString description = session.state().startupError();

@@ -1,7 +1,8 @@
 // The window in the appearance the application starts in, and its layout at every size: the
 // controls that Qt Quick draws (alert, menus, tooltips) take the application's palette from
 // the first frame, and the columns and an opened row fit the window.
-#include "AppSession.h"
+#include "OpenApplication.h"
+#include "WaitUntil.h"
 #include "DesktopPalette.h"
 
 #include "Palette.h"
@@ -48,7 +49,7 @@ bool readable(const QColor &text, const QColor &background)
 class WindowTest : public testing::Test
 {
 protected:
-    void open() { session = std::make_unique<AppSession>(data.path()); }
+    void open() { session = std::make_unique<OpenApplication>(data.path(), OpenApplication::Welcome::done); }
     [[nodiscard]] DownloadManager &manager() const { return *session->state().manager(); }
     [[nodiscard]] QQuickItem *row(const QUuid &id) const { return session->item(u"row-"_qs + idText(id)); }
     QUuid addPaused(const QString &name)
@@ -58,12 +59,12 @@ protected:
     void resize(const QSize &size) const
     {
         session->window()->resize(size);
-        ASSERT_TRUE(AppSession::waitUntil([&] { return session->window()->contentItem()->size() == size; }));
+        ASSERT_TRUE(waitUntil([&] { return session->window()->contentItem()->size() == size; }));
         (void)session->window()->grabWindow();
     }
 
     QTemporaryDir data;
-    std::unique_ptr<AppSession> session;
+    std::unique_ptr<OpenApplication> session;
 };
 
 /// Started light or dark: the desktop's palette is the application's before the window opens.
@@ -92,7 +93,7 @@ TEST_P(AppearanceTest, AlertIsDrawnInThePaletteFromItsFirstFrame)
     const QString message = u"This file is no longer in its saved location. It may have been moved or deleted."_qs;
     manager().setAlertMessage(message);
     QQuickItem *ok = nullptr;
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         ok = session->item(u"alertOk"_qs);
         return ok && ok->isVisible() && ok->width() > 0;
     }));
@@ -111,10 +112,10 @@ TEST_P(AppearanceTest, ContextMenuIsDrawnInThePaletteWithItsDestructiveEntryInRe
 {
     const Palette *palette = Palette::instance();
     const QUuid id = addPaused(u"manual.pdf"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return row(id) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return row(id) != nullptr; }));
     session->click(row(id), Qt::RightButton);
     QQuickItem *remove = nullptr;
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         remove = session->item(u"menu-remove"_qs);
         return remove && remove->isVisible() && remove->width() > 0;
     }));
@@ -136,14 +137,14 @@ TEST_P(AppearanceTest, TooltipIsDrawnInThePalette)
 {
     const Palette *palette = Palette::instance();
     const QUuid id = addPaused(u"manual.pdf"_qs);
-    ASSERT_TRUE(AppSession::waitUntil([&] { return row(id) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return row(id) != nullptr; }));
     QQuickItem *button = session->item(u"detailsButton"_qs, row(id));
     (void)session->window()->grabWindow();
     // A move to where the pointer already is would be dropped: come from elsewhere.
     QTest::mouseMove(session->window(), QPoint(1, 1));
     QTest::mouseMove(session->window(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     QQuickItem *tip = nullptr;
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         tip = textItem(session->window()->contentItem(), u"Show details"_qs);
         return tip != nullptr;
     }));
@@ -185,10 +186,10 @@ TEST_F(WindowTest, OpeningTheLastRowScrollsItsDetailsIntoView)
     resize({1120, 740});
     QQuickItem *list = session->item(u"downloadList"_qs);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    ASSERT_TRUE(AppSession::waitUntil([&] { return row(last) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return row(last) != nullptr; }));
     session->click(session->item(u"detailsButton"_qs, row(last)));
     QQuickItem *pane = nullptr;
-    ASSERT_TRUE(AppSession::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         pane = session->item(u"detailsPane"_qs, row(last));
         if (!pane || !pane->isVisible())
             return false;

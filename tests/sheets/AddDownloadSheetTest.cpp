@@ -3,6 +3,7 @@
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "WaitUntil.h"
 
 #include "EngineHarness.h"
 #include "TestServer.h"
@@ -29,20 +30,13 @@ protected:
         report.etag = "\"report\"";
         report.contentDisposition = "attachment; filename=\"Quarterly Report.bin\"";
         server.serve(u"/files/report"_s, report);
-        app = std::make_unique<OpenApplication>(data.path());
+        app = std::make_unique<OpenApplication>(data.path(), OpenApplication::Welcome::done);
         ASSERT_NE(app->window(), nullptr);
-        DownloadSettings settings = app->engine().settings();
-        settings.directory = QUrl::fromLocalFile(target.path());
-        app->engine().updateSettings(settings);
-        app->shell().finishWelcome();
+        app->setDownloadFolder(target.path());
         openSheet();
     }
 
-    void openSheet()
-    {
-        app->shell().requestNewDownload();
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"linkField"_s); }));
-    }
+    void openSheet() { ASSERT_TRUE(app->openNewDownloadSheet()); }
 
     void paste(const QString &text)
     {
@@ -52,7 +46,7 @@ protected:
 
     [[nodiscard]] bool waitForCard(const QString &card)
     {
-        return OpenApplication::waitUntil([&] { return app->isShown(card); });
+        return waitUntil([&] { return app->isShown(card); });
     }
 
     [[nodiscard]] QObject *model() const { return app->find(u"addDownloadModel"_s); }
@@ -85,10 +79,10 @@ TEST_F(AddDownloadSheetTest, APastedFileLinkIsCheckedShownAndDownloaded)
     EXPECT_EQ(primaryTitle(), u"Start Download"_s);
 
     ASSERT_TRUE(app->click(u"primaryButton"_s));
-    EXPECT_TRUE(OpenApplication::waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
     ASSERT_EQ(app->engine().items().size(), 1);
     const QUuid id = app->engine().items().first().id;
-    ASSERT_TRUE(OpenApplication::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return !app->engine().items().isEmpty() && app->engine().items().first().status == DownloadStatus::completed;
     }));
     const DownloadItem &item = app->engine().items().first();
@@ -107,7 +101,7 @@ TEST_F(AddDownloadSheetTest, WithoutStartingAtOnceTheDownloadIsAddedPausedUnderT
     // Return in the name field confirms.
     app->press(u"filenameField"_s, Qt::Key_Return);
 
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
     ASSERT_EQ(app->engine().items().size(), 1);
     EXPECT_EQ(app->engine().items().first().status, DownloadStatus::paused);
     EXPECT_EQ(app->engine().items().first().filename, u"mine.bin"_s);
@@ -130,10 +124,10 @@ TEST_F(AddDownloadSheetTest, ReturnConfirmsWhereverTheFocusIs)
         ASSERT_TRUE(app->click(QString::fromLatin1(testCase.clicked)));
         EXPECT_TRUE(app->item(QString::fromLatin1(testCase.clicked))->hasActiveFocus());
         // Pasting the same link again checks it again: Return confirms once it is back.
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return primaryEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return primaryEnabled(); }));
 
         app->pressInWindow(Qt::Key_Return);
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
         EXPECT_EQ(app->engine().items().first().status != DownloadStatus::paused, testCase.startsAtOnce);
     }
     EXPECT_EQ(app->engine().items().size(), 2);
@@ -145,11 +139,11 @@ TEST_F(AddDownloadSheetTest, EachChooseButtonOpensTheFolderDialogAndEscapeCloses
     ASSERT_TRUE(waitForCard(u"fileCard"_s));
     ASSERT_TRUE(app->click(u"sheetChooseButton"_s));
     QObject *dialog = app->find(u"sheetFolderDialog"_s);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     EXPECT_EQ(QDir::cleanPath(dialog->property("currentFolder").toUrl().toLocalFile()), target.path());
 
     app->pressInWindow(Qt::Key_Escape);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_TRUE(app->isShown(u"linkField"_s)) << "the sheet stays open";
 }
 
@@ -186,7 +180,7 @@ TEST_F(AddDownloadSheetTest, PastingTheSameLinkChecksAtOnceAndAnotherAfterThePau
     server.serve(u"/files/other"_s, ServedFile::page(200, "x"));
     paste(server.url(u"/files/other"_s).toString());
     EXPECT_FALSE(server.waitForRequests(u"/files/other"_s, 1, 1s));
-    EXPECT_TRUE(OpenApplication::waitUntil([&] { return !server.requests(u"/files/other"_s).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !server.requests(u"/files/other"_s).isEmpty(); }));
 }
 
 TEST_F(AddDownloadSheetTest, ALinkThatIsNotHttpShowsTheFailureLineAndDisablesTheButton)
@@ -203,7 +197,7 @@ TEST_F(AddDownloadSheetTest, AFailedCheckShowsTheServersSentenceAndCheckLinkRetr
 {
     server.serve(u"/page"_s, ServedFile::page(404, "<html>gone</html>"));
     paste(server.url(u"/page"_s).toString());
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"failureLine"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return app->isShown(u"failureLine"_s); }));
     EXPECT_FALSE(app->text(u"failureLine"_s).isEmpty());
     EXPECT_EQ(primaryTitle(), u"Check Link"_s);
     ASSERT_TRUE(primaryEnabled());
@@ -220,7 +214,7 @@ TEST_F(AddDownloadSheetTest, EscapeClosesTheSheetAndANewSheetStartsEmpty)
     paste(link());
     ASSERT_TRUE(waitForCard(u"fileCard"_s));
     app->press(u"linkField"_s, Qt::Key_Escape);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
     EXPECT_TRUE(app->engine().items().isEmpty());
 
     openSheet();

@@ -4,6 +4,7 @@
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "WaitUntil.h"
 
 #include "TestServer.h"
 #include "video/VideoTools.h"
@@ -32,13 +33,13 @@ protected:
     void showSettings()
     {
         app->shell().requestSettings();
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"simultaneousStepper"_s); }));
+        ASSERT_TRUE(waitUntil([&] { return app->isShown(u"simultaneousStepper"_s); }));
     }
 
     void closeSettings()
     {
         qobject_cast<QWindow *>(app->find(u"preferencesWindow"_s))->close();
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return !app->isShown(u"simultaneousStepper"_s); }));
+        ASSERT_TRUE(waitUntil([&] { return !app->isShown(u"simultaneousStepper"_s); }));
     }
 
     /// One step of the stepper, as its arrows make it.
@@ -58,7 +59,7 @@ protected:
     /// Whether the engine's writer thread puts the settings on disk in time.
     [[nodiscard]] bool savedSoon(const std::function<bool(const DownloadSettings &)> &holds) const
     {
-        return OpenApplication::waitUntil([&] { return holds(saved()); });
+        return waitUntil([&] { return holds(saved()); });
     }
 
     QTemporaryDir data;
@@ -103,7 +104,7 @@ TEST_F(SettingsWindowTest, ChooseOpensTheFolderDialog)
     open();
     app->activate(u"settingsChooseButton"_s, "clicked");
     QObject *dialog = app->find(u"settingsFolderDialog"_s);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     EXPECT_EQ(dialog->property("currentFolder").toUrl(), app->engine().settings().directory);
     QMetaObject::invokeMethod(dialog, "close");
     EXPECT_TRUE(app->isShown(u"simultaneousStepper"_s)) << "the settings window stays open";
@@ -163,17 +164,17 @@ TEST_F(SettingsWindowTest, CheckForUpdatesReportsInTheSettingsWindowAsPlainTextA
         feed.body = testCase.feed;
         feed.contentType = "application/json";
         server.serve(u"/appcast.json"_s, feed);
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->item(u"checkForUpdatesButton"_s)->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return app->item(u"checkForUpdatesButton"_s)->isEnabled(); }));
 
         app->activate(u"checkForUpdatesButton"_s, "clicked");
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return report->property("opened").toBool(); }));
+        ASSERT_TRUE(waitUntil([&] { return report->property("opened").toBool(); }));
         EXPECT_FALSE(app->find(u"updateReport"_s)->property("visible").toBool()) << "not in the main window";
         const QObject *message = report->findChild<QObject *>(u"updateMessage"_s);
         EXPECT_EQ(message->property("text").toString(), testCase.message);
         EXPECT_EQ(message->property("textFormat").toInt(), Qt::PlainText);
         EXPECT_EQ(report->findChild<QQuickItem *>(u"viewReleaseButton"_s)->isVisible(), testCase.offersPage);
         QMetaObject::invokeMethod(report, "close");
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return !report->property("visible").toBool(); }));
+        ASSERT_TRUE(waitUntil([&] { return !report->property("visible").toBool(); }));
     }
     EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 2);
 }

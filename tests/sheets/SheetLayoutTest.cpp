@@ -4,6 +4,7 @@
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "WaitUntil.h"
 
 #include "video/VideoTools.h"
 
@@ -38,7 +39,7 @@ bool scrollTo(QQuickItem *over, QQuickItem *item)
         QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(window, &wheel);
-        if (OpenApplication::waitUntil(shown, std::chrono::milliseconds(300)))
+        if (waitUntil(shown, std::chrono::milliseconds(300)))
             return true;
     }
     return shown();
@@ -57,10 +58,10 @@ protected:
 TEST_F(SheetLayoutTest, WelcomeSheetScrollsInTheSmallestWindowAndContinueCanBePressed)
 {
     OpenApplication app(data.path());
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return app.isShown(u"continueButton"_s); }));
     const QSize minimum = app.window()->minimumSize();
     app.window()->resize(minimum);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.window()->contentItem()->height() == minimum.height(); }));
+    ASSERT_TRUE(waitUntil([&] { return app.window()->contentItem()->height() == minimum.height(); }));
     (void)app.window()->grabWindow();
 
     QQuickItem *scroller = nullptr;
@@ -73,7 +74,7 @@ TEST_F(SheetLayoutTest, WelcomeSheetScrollsInTheSmallestWindowAndContinueCanBePr
     QQuickItem *button = app.item(u"continueButton"_s);
     ASSERT_TRUE(scrollTo(scroller, button));
     ASSERT_TRUE(app.click(u"continueButton"_s));
-    EXPECT_TRUE(OpenApplication::waitUntil([&] { return !app.shell().showWelcome(); }));
+    EXPECT_TRUE(waitUntil([&] { return !app.shell().showWelcome(); }));
 }
 
 TEST_F(SheetLayoutTest, SettingsWithUpdatesConfiguredShowEverySection)
@@ -85,7 +86,7 @@ TEST_F(SheetLayoutTest, SettingsWithUpdatesConfiguredShowEverySection)
     OpenApplication app(data.path());
     app.shell().finishWelcome();
     app.shell().requestSettings();
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"automaticChecksToggle"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return app.isShown(u"automaticChecksToggle"_s); }));
     auto *window = qobject_cast<QQuickWindow *>(app.find(u"preferencesWindow"_s));
     ASSERT_NE(window, nullptr);
     const QQuickItem *scroller = app.item(u"settingsScroller"_s);
@@ -94,7 +95,7 @@ TEST_F(SheetLayoutTest, SettingsWithUpdatesConfiguredShowEverySection)
         (void)window->grabWindow();
         return scroller->height() > 0 && scroller->property("contentHeight").toReal() <= scroller->height();
     };
-    EXPECT_TRUE(OpenApplication::waitUntil(fits, std::chrono::seconds(10)))
+    EXPECT_TRUE(waitUntil(fits, std::chrono::seconds(10)))
         << "the form fits the window without scrolling: " << scroller->property("contentHeight").toReal()
         << " in " << scroller->height();
     EXPECT_TRUE(insideWindow(app.item(u"checkForUpdatesButton"_s)));

@@ -6,9 +6,10 @@
 #include "AddDownloadModel.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "WaitUntil.h"
 
-#include "EngineHarness.h"
 #include "TestServer.h"
+#include "VideoClip.h"
 #include "http/ProbeRequest.h"
 #include "video/VideoService.h"
 #include "video/VideoTools.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,29 +30,14 @@ class VideoCardTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const QString clip = work.filePath(u"clip.mp4"_s);
-        QProcess ffmpeg;
-        ffmpeg.start(VideoTools::discover().ffmpeg.toLocalFile(),
-                     {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                      u"testsrc=duration=6:size=640x360:rate=25"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                      u"sine=frequency=440:duration=6"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s,
-                      u"-c:a"_s, u"aac"_s, u"-shortest"_s, u"-movflags"_s, u"+faststart"_s, clip});
-        ASSERT_TRUE(ffmpeg.waitForFinished(120000));
-        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-        ServedFile file;
-        file.body = EngineHarness::fileContents(clip);
-        file.contentType = "video/mp4";
-        file.etag = "\"clip\"";
-        server.serve(u"/clip.mp4"_s, file);
+        const ServedFile clip = VideoClip::served();
+        ASSERT_FALSE(clip.body.isEmpty());
+        server.serve(u"/clip.mp4"_s, clip);
 
-        app = std::make_unique<OpenApplication>(data.path());
+        app = std::make_unique<OpenApplication>(data.path(), OpenApplication::Welcome::done);
         ASSERT_NE(app->window(), nullptr);
-        DownloadSettings settings = app->engine().settings();
-        settings.directory = QUrl::fromLocalFile(target.path());
-        app->engine().updateSettings(settings);
-        app->shell().finishWelcome();
-        app->shell().requestNewDownload();
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->isShown(u"linkField"_s); }));
+        app->setDownloadFolder(target.path());
+        ASSERT_TRUE(app->openNewDownloadSheet());
         pointInspectionAtTheClip();
     }
 
@@ -67,21 +52,10 @@ protected:
 
     [[nodiscard]] bool waitForVideoCard()
     {
-        return OpenApplication::waitUntil([&] { return app->isShown(u"videoTitle"_s); }, std::chrono::minutes(2));
-    }
-
-    /// The streams ffprobe finds in `file`, such as "video" and "audio".
-    static QStringList streamKinds(const QString &file)
-    {
-        QProcess ffprobe;
-        ffprobe.start(VideoTools::discover().ffprobe.toLocalFile(),
-                      {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type"_s, u"-of"_s, u"csv=p=0"_s, file});
-        ffprobe.waitForFinished(60000);
-        return QString::fromUtf8(ffprobe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return waitUntil([&] { return app->isShown(u"videoTitle"_s); }, std::chrono::minutes(2));
     }
 
     ApplicationFixture folder;
-    QTemporaryDir work;
     QTemporaryDir data;
     QTemporaryDir target;
     TestServer server;
@@ -116,14 +90,14 @@ TEST_F(VideoCardTest, TheCardShowsTheVideoAndAnAudioChoiceCompletesAnM4A)
 
     folder.provideHelpers(VideoTools::toolNames());
     ASSERT_TRUE(app->click(u"primaryButton"_s));
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
     ASSERT_EQ(app->engine().items().size(), 1);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return app->engine().items().first().status == DownloadStatus::completed;
     }, std::chrono::minutes(3))) << app->engine().items().first().message.value_or(QString()).toStdString();
     const QString saved = app->engine().items().first().savedPath->toLocalFile();
     EXPECT_EQ(QFileInfo(saved).suffix(), u"m4a"_s);
-    EXPECT_EQ(streamKinds(saved), QStringList{u"audio"_s});
+    EXPECT_EQ(VideoClip::streamKinds(saved), QStringList{u"audio"_s});
 }
 
 TEST_F(VideoCardTest, EditingTheLinkClearsTheErrorLine)

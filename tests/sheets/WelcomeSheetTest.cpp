@@ -3,6 +3,7 @@
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "WaitUntil.h"
 
 #include <QDir>
 #include <QSettings>
@@ -32,7 +33,7 @@ TEST_F(WelcomeSheetTest, AnEmptyLibraryOnFirstStartOpensItAndContinueKeepsTheFol
 {
     {
         OpenApplication app(data.path());
-        ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); }));
+        ASSERT_TRUE(waitUntil([&] { return app.isShown(u"continueButton"_s); }));
         EXPECT_FALSE(app.isShown(u"installerHint"_s));
         const DownloadSettings before = app.engine().settings();
         EXPECT_EQ(app.text(u"folderStepDetail"_s), QDir::cleanPath(before.directory.toLocalFile()));
@@ -44,7 +45,7 @@ TEST_F(WelcomeSheetTest, AnEmptyLibraryOnFirstStartOpensItAndContinueKeepsTheFol
         EXPECT_EQ(app.engine().settings().simultaneousDownloads, before.simultaneousDownloads);
 
         ASSERT_TRUE(app.click(u"continueButton"_s));
-        EXPECT_TRUE(OpenApplication::waitUntil([&] { return !app.isShown(u"continueButton"_s); }));
+        EXPECT_TRUE(waitUntil([&] { return !app.isShown(u"continueButton"_s); }));
         EXPECT_TRUE(QSettings().value(u"OrvellaWelcomeCompleted"_s).toBool());
     }
     OpenApplication again(data.path());
@@ -59,23 +60,23 @@ TEST_F(WelcomeSheetTest, TheHelpMenuOpensItAgainAndReturnFinishesItWithoutAClick
     OpenApplication app(data.path());
     EXPECT_EQ(app.find(u"welcomeSheet"_s), nullptr);
     app.shell().setShowWelcome(true);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"continueButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return app.isShown(u"continueButton"_s); }));
     app.pressInWindow(Qt::Key_Return);
-    EXPECT_TRUE(OpenApplication::waitUntil([&] { return !app.shell().showWelcome(); }));
+    EXPECT_TRUE(waitUntil([&] { return !app.shell().showWelcome(); }));
 }
 
 TEST_F(WelcomeSheetTest, ChooseOpensTheFolderDialogAndEscapeLeavesTheSheetOpen)
 {
     OpenApplication app(data.path());
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return app.isShown(u"welcomeChooseButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return app.isShown(u"welcomeChooseButton"_s); }));
     ASSERT_TRUE(app.click(u"welcomeChooseButton"_s));
     QObject *dialog = app.find(u"welcomeFolderDialog"_s);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     EXPECT_EQ(dialog->property("currentFolder").toUrl(), app.engine().settings().directory);
 
     // Return belongs to the dialog while it is open, not to the sheet behind it.
     app.pressInWindow(Qt::Key_Escape);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_TRUE(app.shell().showWelcome());
     EXPECT_TRUE(app.isShown(u"continueButton"_s));
 }

@@ -1,28 +1,20 @@
-#include "AppLauncher.h"
-#include "PrivateRuntimeFolder.h"
+#include "PrivateUserFolders.h"
 #include "QmlWarningGuard.h"
 
 #include <QGuiApplication>
-#include <QStandardPaths>
-#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickWindow>
 #include <gmock/gmock.h>
 
-Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Orvella_BrandPlugin)
-
-// The window's objects need a GUI application; it draws offscreen when no display is named.
+// The main() of every test program that draws: the window, the sheets, the components and the
+// brand. They draw offscreen when no display is named, with the software renderer, so no
+// display or GPU is needed and every machine draws the same pixels.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    const PrivateRuntimeFolder runtime;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const PrivateUserFolders folders;
     QGuiApplication application(argc, argv);
-    // The tests' settings stay out of the user's own.
-    QStandardPaths::setTestModeEnabled(true);
-    AppLauncher::configure();
     // A QML warning or error fails the test that raised it.
     const QmlWarningGuard guard(QmlWarningGuard::testFailure());
     testing::InitGoogleMock(&argc, argv);

@@ -1,20 +1,63 @@
 #include "OpenApplication.h"
 
 #include "AppLauncher.h"
+#include "VisibleItemsModel.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-OpenApplication::OpenApplication(const QString &dataFolder)
+namespace {
+
+/// Names the program and picks the window's style and type before the first test, as the
+/// program does before it opens its window.
+class LauncherEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { AppLauncher::configure(); }
+};
+
+const testing::Environment *const launcherEnvironment = testing::AddGlobalTestEnvironment(new LauncherEnvironment);
+
+/// The first object named `name` at or below `root`, through both its visual children and its
+/// QObject children; `seen` keeps an object that is in both trees from being walked twice.
+QObject *findInBothTrees(QObject *root, const QString &name, QSet<QObject *> &seen)
+{
+    if (!root || seen.contains(root))
+        return nullptr;
+    seen.insert(root);
+    if (root->objectName() == name)
+        return root;
+    QList<QObject *> next;
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        next.append(window->contentItem());
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        const QList<QQuickItem *> children = item->childItems();
+        next.append(QList<QObject *>(children.cbegin(), children.cend()));
+    }
+    next.append(root->children());
+    for (QObject *child : std::as_const(next)) {
+        if (QObject *found = findInBothTrees(child, name, seen))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+OpenApplication::OpenApplication(const QString &dataFolder, Welcome welcome)
 {
     QProcessEnvironment environment;
     environment.insert(u"DOWNLOAD_MANAGER_DATA_DIR"_s, dataFolder);
     m_state = std::make_unique<AppState>(environment);
     m_shell = std::make_unique<AppShell>(m_state.get());
+    if (welcome == Welcome::done)
+        m_shell->finishWelcome();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_window = AppLauncher::load(*m_engine, *m_shell);
     if (m_window)
@@ -30,24 +73,47 @@ OpenApplication::~OpenApplication()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QObject *OpenApplication::find(const QString &name) const
+void OpenApplication::setDownloadFolder(const QString &folder)
 {
-    if (!m_window)
-        return nullptr;
-    if (m_window->objectName() == name)
-        return m_window;
-    return m_window->findChild<QObject *>(name);
+    DownloadSettings settings = engine().settings();
+    settings.directory = QUrl::fromLocalFile(folder);
+    engine().updateSettings(settings);
 }
 
-QQuickItem *OpenApplication::item(const QString &name) const
+bool OpenApplication::openNewDownloadSheet()
 {
-    return qobject_cast<QQuickItem *>(find(name));
+    m_shell->requestNewDownload();
+    return waitUntil([this] { return isShown(u"linkField"_s); });
+}
+
+QObject *OpenApplication::find(const QString &name, QObject *scope) const
+{
+    QObject *root = scope ? scope : m_window;
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    // The QObject tree first, as the controls of the sheets and the other windows stand in it;
+    // then the visual tree, where delegates and popups stand outside it.
+    if (QObject *found = root->findChild<QObject *>(name))
+        return found;
+    QSet<QObject *> seen;
+    return findInBothTrees(root, name, seen);
+}
+
+QQuickItem *OpenApplication::item(const QString &name, QObject *scope) const
+{
+    return qobject_cast<QQuickItem *>(find(name, scope));
+}
+
+bool OpenApplication::isShown(const QQuickItem *target)
+{
+    return target && target->isVisible() && target->window() && target->window()->isVisible();
 }
 
 bool OpenApplication::isShown(const QString &name) const
 {
-    const QQuickItem *found = item(name);
-    return found && found->isVisible() && found->window() && found->window()->isVisible();
+    return isShown(item(name));
 }
 
 QString OpenApplication::text(const QString &name) const
@@ -56,15 +122,33 @@ QString OpenApplication::text(const QString &name) const
     return found ? found->property("text").toString() : QString();
 }
 
-bool OpenApplication::click(const QString &name)
+QObject *OpenApplication::dashboard() const
 {
-    QQuickItem *target = item(name);
-    if (!isShown(name) || !target->isEnabled())
+    return find(u"dashboard"_s);
+}
+
+VisibleItemsModel *OpenApplication::visibleItems() const
+{
+    const QObject *root = dashboard();
+    return root ? root->property("visibleItems").value<VisibleItemsModel *>() : nullptr;
+}
+
+bool OpenApplication::click(QQuickItem *target, Qt::MouseButton button)
+{
+    if (!isShown(target) || !target->isEnabled())
         return false;
+    QQuickWindow *window = target->window();
+    (void)QTest::qWaitForWindowExposed(window);
+    // Drawing a frame lays out pending changes, so the click lands where a person sees the item.
+    (void)window->grabWindow();
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    (void)QTest::qWaitForWindowExposed(target->window());
-    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
     return true;
+}
+
+bool OpenApplication::click(const QString &name, Qt::MouseButton button)
+{
+    return click(item(name), button);
 }
 
 void OpenApplication::activate(QQuickWindow *window)
@@ -104,19 +188,15 @@ void OpenApplication::pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers
     QTest::keyClick(target, key, modifiers);
 }
 
-bool OpenApplication::waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 void OpenApplication::activate(const QString &name, const char *signal, QGenericArgument argument)
 {
     QObject *target = find(name);
     QMetaObject::invokeMethod(target, signal, argument);
+}
+
+QImage OpenApplication::grab() const
+{
+    // Long enough for the progress bars' short animations to end.
+    QTest::qWait(400);
+    return m_window->grabWindow();
 }
