@@ -3,6 +3,7 @@
 #include "DownloadListModel.h"
 #include "EngineAlert.h"
 #include "EngineHarness.h"
+#include "LibrarySummary.h"
 #include "RowActions.h"
 
 #include <QClipboard>
@@ -56,6 +57,70 @@ TEST(DownloadListModelTest, FollowsTheEngineRowByRowAndNeverResets)
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+/// What a summary shows of the counts and the slots, to compare one kept up to date with
+/// one that counted the library afresh.
+QVariantList figures(const LibrarySummary &summary)
+{
+    QVariantList shown = summary.counts();
+    QStringList slotIds;
+    for (const DownloadItem &item : summary.slotItemsValue().value<QList<DownloadItem>>())
+        slotIds.append(item.id.toString());
+    shown << summary.slotsValue() << summary.slotsCaption() << summary.completedValue() << summary.canPauseAll()
+          << summary.hasCompleted() << summary.isActive() << slotIds;
+    return shown;
+}
+
+QVariantList freshFigures(DownloadManager &engine)
+{
+    LibrarySummary fresh;
+    fresh.setManager(&engine);
+    return figures(fresh);
+}
+
+TEST(LibrarySummaryTest, CountsKeptUpToDateMatchAFreshCountAfterEveryKindOfChange)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    harness.serveFile(u"/small.bin"_qs, TestServer::patternBody(64 * 1024));
+    harness.server.serve(u"/slow.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(6 * 1024 * 1024)));
+    LibrarySummary summary;
+    summary.setManager(&engine);
+    QSignalSpy counted(&summary, &LibrarySummary::itemsChanged);
+    const auto check = [&](const char *step) {
+        EXPECT_EQ(figures(summary), freshFigures(engine)) << step;
+    };
+
+    const QUuid small = harness.add(u"/small.bin"_qs);
+    ASSERT_TRUE(harness.waitForStatus(small, DownloadStatus::completed));
+    check("a download that completed");
+    const QUuid slow = harness.add(u"/slow.bin"_qs, 2);
+    ASSERT_TRUE(harness.waitForStatus(slow, DownloadStatus::downloading));
+    check("a download running");
+    for (const char *path : {"/a.bin", "/b.bin", "/c.bin"})
+        engine.add(u"http://127.0.0.1:9"_qs + QLatin1StringView(path), std::nullopt, std::nullopt, false);
+    check("downloads added paused");
+    EXPECT_EQ(summary.counts().at(DownloadFilter::paused).toInt(), 3);
+
+    counted.clear();
+    engine.pauseAll();
+    check("Pause All");
+    EXPECT_EQ(counted.size(), 1) << "a bulk change is told once";
+    engine.resumeAll();
+    check("Resume All");
+    engine.pauseAll();
+    ASSERT_TRUE(harness.waitForStoppedTransfers());
+    check("the transfers ended");
+    engine.remove(slow);
+    check("a download removed");
+    counted.clear();
+    engine.clearCompleted();
+    check("Clear Completed");
+    EXPECT_EQ(counted.size(), 1);
+    counted.clear();
+    engine.pauseAll();
+    EXPECT_TRUE(counted.isEmpty()) << "nothing to pause changes no count";
 }
 
 TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)

@@ -267,8 +267,11 @@ TEST(LibrarySummaryTest, SlotItemsAreTheActiveItemsOldestFirst)
         item(u"http://h/mid"_qs, u"mid"_qs, S::assembling), item(u"http://h/p"_qs, u"p"_qs, S::paused),
         item(u"http://h/old"_qs, u"old"_qs, S::connecting),
     };
+    std::vector<DownloadStatus> statuses;
+    for (const DownloadItem &entry : items)
+        statuses.push_back(entry.status);
     QStringList names;
-    for (const qsizetype row : LibrarySummary::slotRows(items))
+    for (const qsizetype row : LibrarySummary::slotRows(statuses, 3))
         names.append(items.at(row).filename);
     EXPECT_EQ(names, (QStringList{u"old"_qs, u"mid"_qs, u"new"_qs}));
 }
