@@ -5,6 +5,7 @@
 #include "EngineHarness.h"
 #include "LibrarySummary.h"
 #include "RowActions.h"
+#include "VisibleItemsModel.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -121,6 +122,44 @@ TEST(LibrarySummaryTest, CountsKeptUpToDateMatchAFreshCountAfterEveryKindOfChang
     counted.clear();
     engine.pauseAll();
     EXPECT_TRUE(counted.isEmpty()) << "nothing to pause changes no count";
+}
+
+QStringList listedNames(const VisibleItemsModel &visible)
+{
+    QStringList names;
+    for (int row = 0; row < visible.rowCount(); ++row)
+        names.append(visible.index(row, 0).data(DownloadListModel::FilenameRole).toString());
+    return names;
+}
+
+TEST(VisibleItemsModelTest, ASearchKeepsMatchingAsRowsComeAndGo)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    DownloadListModel library;
+    library.setManager(&engine);
+    VisibleItemsModel visible;
+    visible.setSourceModel(&library);
+    const auto add = [&](const QString &name, const QString &host = u"127.0.0.1"_qs) {
+        return engine.add(u"http://"_qs + host + u":9/"_qs + name, std::nullopt, std::nullopt, false);
+    };
+
+    const QUuid first = add(u"Beta-one.zip"_qs);
+    add(u"alpha.zip"_qs);
+    visible.setSearch(u"BETA"_qs);
+    EXPECT_EQ(listedNames(visible), QStringList{u"Beta-one.zip"_qs});
+    // New rows above the ones already searched, one found by its host alone.
+    add(u"beta-two.zip"_qs);
+    add(u"gamma.zip"_qs, u"beta.localhost"_qs);
+    EXPECT_EQ(listedNames(visible), (QStringList{u"gamma.zip"_qs, u"beta-two.zip"_qs, u"Beta-one.zip"_qs}));
+    engine.remove(first);
+    add(u"delta.zip"_qs);
+    EXPECT_EQ(listedNames(visible), (QStringList{u"gamma.zip"_qs, u"beta-two.zip"_qs}));
+    // Another item in the rows the search has seen, as after a removal and an addition.
+    visible.setSearch(u"ALPHA"_qs);
+    EXPECT_EQ(listedNames(visible), QStringList{u"alpha.zip"_qs});
+    visible.setSearch(u"zip"_qs);
+    EXPECT_EQ(visible.count(), 4);
 }
 
 TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)
