@@ -116,6 +116,9 @@ TEST(VisibleItemsTest, ContainmentFollowsTheLocale)
 {
     const QLocale turkish(QLocale::Turkish);
     EXPECT_TRUE(VisibleItems::contains(u"İSTANBUL.zip"_qs, u"istanbul"_qs, turkish));
+    EXPECT_TRUE(VisibleItems::contains(u"DIR.zip"_qs, u"dır"_qs, turkish)) << "plain ASCII in a language with a dotless i";
+    EXPECT_FALSE(VisibleItems::contains(u"DIR.zip"_qs, u"dir"_qs, QLocale(QLocale::Azerbaijani)));
+    EXPECT_TRUE(VisibleItems::contains(u"DIR.zip"_qs, u"dir"_qs, QLocale(QLocale::English)));
     EXPECT_TRUE(VisibleItems::contains(u"Straße.txt"_qs, u"STRASSE"_qs, QLocale(QLocale::German)) ||
                 VisibleItems::contains(u"Straße.txt"_qs, u"straße"_qs, QLocale(QLocale::German)));
     EXPECT_FALSE(VisibleItems::contains(u"café.txt"_qs, u"cafe"_qs, QLocale(QLocale::French)));
