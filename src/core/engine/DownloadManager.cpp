@@ -247,6 +247,7 @@ void DownloadManager::pauseAll()
         return;
     emit speedsChanged();
     persistUserChange();
+    m_trimAfter = m_lastSave;
 }
 
 void DownloadManager::resumeAll()
@@ -257,6 +258,8 @@ void DownloadManager::resumeAll()
                 item.message.reset();
             });
     persistUserChange();
+    // The copies of the edited rows that the last snapshot held go back to the system too.
+    m_trimAfter = m_lastSave;
     pump();
 }
 
