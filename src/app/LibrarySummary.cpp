@@ -58,7 +58,7 @@ QVariantList LibrarySummary::counts() const
 QString LibrarySummary::subtitle() const
 {
     return isActive() ? QStringLiteral("Your files are on their way.")
-                        : QStringLiteral("A little more control over every download.");
+                      : QStringLiteral("A little more control over every download.");
 }
 
 QString LibrarySummary::speedValue() const
@@ -117,7 +117,7 @@ QString LibrarySummary::completedValue() const
 QString LibrarySummary::footerStatus() const
 {
     return isActive() ? QStringLiteral("Downloading · Keep the app open to continue transfers")
-                        : QStringLiteral("Ready to download");
+                      : QStringLiteral("Ready to download");
 }
 
 QString LibrarySummary::footerSettings() const
