@@ -96,7 +96,8 @@ QList<DownloadItem> library(const QString &target, int count, const QString &sit
         const bool completed = index % 4 != 0;
         item.status = completed ? DownloadStatus::completed : DownloadStatus::paused;
         item.totalBytes = 10'000'000 + index;
-        item.downloadedBytes = completed ? *item.totalBytes : index * 700;
+        // A paused item without segments holds no bytes yet.
+        item.downloadedBytes = completed ? *item.totalBytes : 0;
         if (completed)
             item.savedPath = QUrl::fromLocalFile(target + u'/' + name);
         items.append(item);

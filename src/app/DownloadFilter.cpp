@@ -58,21 +58,21 @@ QString DownloadFilter::symbol() const
     Q_UNREACHABLE();
 }
 
-bool DownloadFilter::includes(const DownloadItem &item) const
+bool DownloadFilter::includes(DownloadStatus status) const
 {
     switch (m_value) {
     case all:
         return true;
     case active:
-        return item.status.isActive();
+        return status.isActive();
     case queued:
-        return item.status == DownloadStatus::queued;
+        return status == DownloadStatus::queued;
     case completed:
-        return item.status == DownloadStatus::completed;
+        return status == DownloadStatus::completed;
     case paused:
-        return item.status == DownloadStatus::paused;
+        return status == DownloadStatus::paused;
     case failed:
-        return item.status == DownloadStatus::failed;
+        return status == DownloadStatus::failed;
     }
     Q_UNREACHABLE();
 }

@@ -27,7 +27,8 @@ public:
     [[nodiscard]] QString title() const;
     /// The sidebar's symbol name.
     [[nodiscard]] QString symbol() const;
-    [[nodiscard]] bool includes(const DownloadItem &item) const;
+    [[nodiscard]] bool includes(const DownloadItem &item) const { return includes(item.status); }
+    [[nodiscard]] bool includes(DownloadStatus status) const;
 
 private:
     Value m_value;

@@ -21,17 +21,20 @@ void LibrarySummary::setManager(DownloadManager *manager)
         disconnect(m_manager, nullptr, this, nullptr);
     m_manager = manager;
     if (manager) {
-        connect(manager, &DownloadManager::itemsChanged, this, &LibrarySummary::count);
-        connect(manager, &DownloadManager::settingsChanged, this, &LibrarySummary::count);
+        connect(manager, &DownloadManager::itemInserted, this, &LibrarySummary::inserted);
+        connect(manager, &DownloadManager::itemRemoved, this, &LibrarySummary::removed);
+        connect(manager, &DownloadManager::itemChanged, this, &LibrarySummary::rowChanged);
+        connect(manager, &DownloadManager::rowsChanged, this, &LibrarySummary::recount);
+        connect(manager, &DownloadManager::listReset, this, &LibrarySummary::count);
+        connect(manager, &DownloadManager::settingsChanged, this, &LibrarySummary::itemsChanged);
         connect(manager, &DownloadManager::speedsChanged, this, &LibrarySummary::speedChanged);
-        connect(manager, &DownloadManager::itemChanged, this, &LibrarySummary::progressChanged);
     }
     count();
     emit managerChanged();
     emit speedChanged();
 }
 
-QVariantList LibrarySummary::filters() const
+QVariantList LibrarySummary::filters()
 {
     QVariantList entries;
     for (const DownloadFilter filter : DownloadFilter::allCases) {
@@ -39,16 +42,23 @@ QVariantList LibrarySummary::filters() const
             {QStringLiteral("key"), filter.rawValue()},
             {QStringLiteral("title"), filter.title()},
             {QStringLiteral("symbol"), filter.symbol()},
-            {QStringLiteral("count"), m_filterCounts.at(filter)},
         });
     }
     return entries;
 }
 
+QVariantList LibrarySummary::counts() const
+{
+    QVariantList counts;
+    for (const DownloadFilter filter : DownloadFilter::allCases)
+        counts.append(filterCount(filter));
+    return counts;
+}
+
 QString LibrarySummary::subtitle() const
 {
-    return m_active > 0 ? QStringLiteral("Your files are on their way.")
-                        : QStringLiteral("A little more control over every download.");
+    return isActive() ? QStringLiteral("Your files are on their way.")
+                      : QStringLiteral("A little more control over every download.");
 }
 
 QString LibrarySummary::speedValue() const
@@ -58,7 +68,7 @@ QString LibrarySummary::speedValue() const
 
 QString LibrarySummary::speedCaption() const
 {
-    return speedCaption(m_active);
+    return speedCaption(activeCount());
 }
 
 QString LibrarySummary::speedCaption(qint64 active)
@@ -71,7 +81,7 @@ QString LibrarySummary::speedCaption(qint64 active)
 
 QString LibrarySummary::slotsValue() const
 {
-    return slotsValue(m_active, settings().simultaneousDownloads);
+    return slotsValue(activeCount(), settings().simultaneousDownloads);
 }
 
 QString LibrarySummary::slotsValue(qint64 active, qint64 limit)
@@ -81,7 +91,7 @@ QString LibrarySummary::slotsValue(qint64 active, qint64 limit)
 
 QString LibrarySummary::slotsCaption() const
 {
-    return QStringLiteral("%1 queued").arg(m_queued);
+    return QStringLiteral("%1 queued").arg(filterCount(DownloadFilter::queued));
 }
 
 int LibrarySummary::slotCapacity() const
@@ -101,13 +111,13 @@ QVariant LibrarySummary::slotItemsValue() const
 
 QString LibrarySummary::completedValue() const
 {
-    return QString::number(m_completed);
+    return QString::number(filterCount(DownloadFilter::completed));
 }
 
 QString LibrarySummary::footerStatus() const
 {
-    return m_active > 0 ? QStringLiteral("Downloading · Keep the app open to continue transfers")
-                        : QStringLiteral("Ready to download");
+    return isActive() ? QStringLiteral("Downloading · Keep the app open to continue transfers")
+                      : QStringLiteral("Ready to download");
 }
 
 QString LibrarySummary::footerSettings() const
@@ -133,38 +143,95 @@ void LibrarySummary::openSaveFolder() const
     DesktopOpener::open(settings().directory, m_manager);
 }
 
-QList<qsizetype> LibrarySummary::slotRows(const QList<DownloadItem> &items)
+QList<qsizetype> LibrarySummary::slotRows(const std::vector<DownloadStatus> &statuses, qint64 active)
 {
+    // New items go to the top, so the running ones lie near it: the walk stops at the last.
     QList<qsizetype> rows;
-    for (qsizetype row = items.size() - 1; row >= 0; --row) {
-        if (items.at(row).status.isActive())
-            rows.append(row);
+    for (qsizetype row = 0; row < qsizetype(statuses.size()) && rows.size() < active; ++row) {
+        if (statuses[row].isActive())
+            rows.prepend(row);
     }
     return rows;
 }
 
 void LibrarySummary::count()
 {
-    m_filterCounts.fill(0);
-    m_active = m_queued = m_completed = 0;
-    m_slotRows = m_manager ? slotRows(m_manager->items()) : QList<qsizetype>();
+    m_statuses.clear();
+    m_statusCounts.fill(0);
     if (m_manager) {
+        m_statuses.reserve(m_manager->items().size());
         for (const DownloadItem &item : m_manager->items()) {
-            for (const DownloadFilter filter : DownloadFilter::allCases)
-                m_filterCounts[filter] += filter.includes(item) ? 1 : 0;
+            m_statuses.push_back(item.status);
+            ++m_statusCounts[item.status];
         }
-        m_active = m_filterCounts.at(DownloadFilter::active);
-        m_queued = m_filterCounts.at(DownloadFilter::queued);
-        m_completed = m_filterCounts.at(DownloadFilter::completed);
     }
-    emit itemsChanged();
-    emit slotItemsChanged();
+    m_shownCounts.fill(-1);
+    settle(true);
 }
 
-void LibrarySummary::progressChanged(int row)
+void LibrarySummary::inserted(int row)
 {
-    if (m_slotRows.contains(row))
+    const DownloadStatus status = m_manager->items().at(row).status;
+    m_statuses.insert(m_statuses.begin() + row, status);
+    ++m_statusCounts[status];
+    settle(status.isActive());
+}
+
+void LibrarySummary::removed(int row)
+{
+    const DownloadStatus status = m_statuses.at(row);
+    --m_statusCounts[status];
+    m_statuses.erase(m_statuses.begin() + row);
+    settle(status.isActive());
+}
+
+void LibrarySummary::rowChanged(int row, DownloadManager::ItemChanges changes)
+{
+    if (changes.testFlag(DownloadManager::ItemChange::Status))
+        recount(row, row);
+    else if (m_slotRows.contains(row))
+        // Byte progress moves the slot bars only; counts stay.
         emit slotItemsChanged();
+}
+
+void LibrarySummary::recount(int first, int last)
+{
+    const QList<DownloadItem> &items = m_manager->items();
+    bool slotsTouched = false;
+    for (int row = first; row <= last; ++row) {
+        const DownloadStatus now = items.at(row).status;
+        DownloadStatus &counted = m_statuses[row];
+        slotsTouched = slotsTouched || now.isActive() || counted.isActive();
+        if (now == counted)
+            continue;
+        --m_statusCounts[counted];
+        ++m_statusCounts[now];
+        counted = now;
+    }
+    settle(slotsTouched);
+}
+
+void LibrarySummary::settle(bool slotsTouched)
+{
+    // Rows move with every insertion and removal; the strip hears only of its own items.
+    m_slotRows = slotRows(m_statuses, activeCount());
+    if (slotsTouched)
+        emit slotItemsChanged();
+    std::array<qint64, std::tuple_size_v<decltype(DownloadFilter::allCases)>> counts{};
+    for (const DownloadFilter filter : DownloadFilter::allCases)
+        counts[filter] = filterCount(filter);
+    if (counts == m_shownCounts)
+        return;
+    m_shownCounts = counts;
+    emit itemsChanged();
+}
+
+qint64 LibrarySummary::filterCount(DownloadFilter filter) const
+{
+    qint64 sum = 0;
+    for (const DownloadStatus status : DownloadStatus::allCases)
+        sum += filter.includes(status) ? m_statusCounts[status] : 0;
+    return sum;
 }
 
 DownloadSettings LibrarySummary::settings() const

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "DownloadFilter.h"
 #include "engine/DownloadManager.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQmlIntegration>
+
+#include <array>
+#include <vector>
 
 /// The figures the dashboard shows about the whole library, whatever the filter and search:
 /// the sidebar counts, the header's subtitle, the metric cards, the panel's clear button and
@@ -15,8 +19,11 @@ class LibrarySummary : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DownloadManager *manager READ manager WRITE setManager NOTIFY managerChanged)
-    /// One entry per filter, in the sidebar's order: `key`, `title`, `symbol`, `count`.
-    Q_PROPERTY(QVariantList filters READ filters NOTIFY itemsChanged)
+    /// One entry per filter, in the sidebar's order: `key`, `title`, `symbol`.
+    Q_PROPERTY(QVariantList filters READ filters CONSTANT)
+    /// Each filter's count, in the same order; apart from the entries, so that a count that
+    /// moves changes one figure instead of rebuilding the sidebar's rows.
+    Q_PROPERTY(QVariantList counts READ counts NOTIFY itemsChanged)
     Q_PROPERTY(bool canPauseAll READ canPauseAll NOTIFY itemsChanged)
     Q_PROPERTY(bool hasCompleted READ hasCompleted NOTIFY itemsChanged)
     Q_PROPERTY(bool isActive READ isActive NOTIFY itemsChanged)
@@ -41,10 +48,11 @@ public:
     [[nodiscard]] DownloadManager *manager() const { return m_manager; }
     void setManager(DownloadManager *manager);
 
-    [[nodiscard]] QVariantList filters() const;
-    [[nodiscard]] bool canPauseAll() const { return m_queued + m_active > 0; }
-    [[nodiscard]] bool hasCompleted() const { return m_completed > 0; }
-    [[nodiscard]] bool isActive() const { return m_active > 0; }
+    [[nodiscard]] static QVariantList filters();
+    [[nodiscard]] QVariantList counts() const;
+    [[nodiscard]] bool canPauseAll() const { return filterCount(DownloadFilter::queued) + activeCount() > 0; }
+    [[nodiscard]] bool hasCompleted() const { return filterCount(DownloadFilter::completed) > 0; }
+    [[nodiscard]] bool isActive() const { return activeCount() > 0; }
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QString speedValue() const;
     [[nodiscard]] QString speedCaption() const;
@@ -64,8 +72,9 @@ public:
     [[nodiscard]] static QString speedCaption(qint64 active);
     /// The slots card's figure: running downloads over the larger of the limit and themselves.
     [[nodiscard]] static QString slotsValue(qint64 active, qint64 limit);
-    /// The rows of the items that hold a slot, oldest first: the engine's list read from its end.
-    [[nodiscard]] static QList<qsizetype> slotRows(const QList<DownloadItem> &items);
+    /// The rows of the items that hold a slot, oldest first: the statuses of the engine's
+    /// list, row for row, read from its end; `active` of them hold one.
+    [[nodiscard]] static QList<qsizetype> slotRows(const std::vector<DownloadStatus> &statuses, qint64 active);
 
 signals:
     void managerChanged();
@@ -74,17 +83,27 @@ signals:
     void slotItemsChanged();
 
 private:
+    /// Counts the whole list afresh: a new engine, or a list changed beyond single rows.
     void count();
-    /// Byte progress moves the slot bars only; counts stay.
-    void progressChanged(int row);
+    void inserted(int row);
+    void removed(int row);
+    void rowChanged(int row, DownloadManager::ItemChanges changes);
+    /// Counts rows `first` to `last` again, from the statuses they had to the ones they have.
+    void recount(int first, int last);
+    /// Finds the slot rows and tells the views of the counts when they moved, and of the
+    /// slots when an active item came, went or changed.
+    void settle(bool slotsTouched);
+    [[nodiscard]] qint64 filterCount(DownloadFilter filter) const;
+    [[nodiscard]] qint64 activeCount() const { return filterCount(DownloadFilter::active); }
     [[nodiscard]] DownloadSettings settings() const;
 
     QPointer<DownloadManager> m_manager;
-    std::array<qint64, 6> m_filterCounts{};
-    qint64 m_active = 0;
-    qint64 m_queued = 0;
-    qint64 m_completed = 0;
-    /// Rows of the active items, oldest first; valid until the list next changes, which
-    /// always counts afresh.
+    /// Each row's status as last counted, so that a change costs its own rows and never a
+    /// walk of the whole library.
+    std::vector<DownloadStatus> m_statuses;
+    std::array<qint64, std::tuple_size_v<decltype(DownloadStatus::allCases)>> m_statusCounts{};
+    /// The filter counts the views last heard of.
+    std::array<qint64, std::tuple_size_v<decltype(DownloadFilter::allCases)>> m_shownCounts{};
+    /// Rows of the active items, oldest first.
     QList<qsizetype> m_slotRows;
 };

@@ -1,9 +1,16 @@
 #include "VisibleItems.h"
 
+#include <algorithm>
+
 namespace VisibleItems {
 
 QString folded(const QString &text, const QLocale &locale)
 {
+    // Plain ASCII lowers alike in every language but those with a dotless i, and has nothing
+    // left to fold: the quick way for the common name, long libraries fold thousands at once.
+    const bool dotlessI = locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
+    if (!dotlessI && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     // The locale lowers letters the way its language does (a Turkish dotted capital I);
     // Unicode case folding then catches what the locale leaves.
     return locale.toLower(text).toCaseFolded();

@@ -13,8 +13,38 @@ VisibleItemsModel::VisibleItemsModel(QObject *parent)
     connect(this, &QAbstractItemModel::rowsRemoved, this, &VisibleItemsModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &VisibleItemsModel::countChanged);
     connect(this, &QAbstractItemModel::layoutChanged, this, &VisibleItemsModel::countChanged);
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, &VisibleItemsModel::followSource);
+}
+
+void VisibleItemsModel::followSource()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    m_searchTexts = {};
+    const QAbstractItemModel *library = sourceModel();
+    if (!library)
+        return;
+    m_sourceConnections << connect(library, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                   &VisibleItemsModel::makeRoomForTexts);
+    m_sourceConnections << connect(library, &QAbstractItemModel::rowsRemoved, this,
+                                   &VisibleItemsModel::dropTexts);
     // Items that left the library leave the texts kept for them.
-    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_searchTexts = {}; });
+    m_sourceConnections << connect(library, &QAbstractItemModel::modelReset, this, [this] { m_searchTexts = {}; });
+}
+
+void VisibleItemsModel::makeRoomForTexts(const QModelIndex &, int first, int last)
+{
+    // Before the filter reads the new rows; their texts are made on first use.
+    if (size_t(first) <= m_searchTexts.size())
+        m_searchTexts.insert(m_searchTexts.begin() + first, size_t(last - first + 1), SearchText{});
+}
+
+void VisibleItemsModel::dropTexts(const QModelIndex &, int first, int last)
+{
+    const size_t end = std::min(m_searchTexts.size(), size_t(last) + 1);
+    if (size_t(first) < end)
+        m_searchTexts.erase(m_searchTexts.begin() + first, m_searchTexts.begin() + qsizetype(end));
 }
 
 void VisibleItemsModel::setFilter(const QString &filter)
@@ -52,16 +82,18 @@ bool VisibleItemsModel::filterAcceptsRow(int sourceRow, const QModelIndex &) con
         return false;
     if (m_search.isEmpty())
         return true;
-    const SearchText &text = searchText(item);
+    const SearchText &text = searchText(sourceRow, item);
     return VisibleItems::found(text.name, text.host, m_foldedSearch);
 }
 
-const VisibleItemsModel::SearchText &VisibleItemsModel::searchText(const DownloadItem &item) const
+const VisibleItemsModel::SearchText &VisibleItemsModel::searchText(int sourceRow, const DownloadItem &item) const
 {
-    auto found = m_searchTexts.find(item.id);
-    if (found == m_searchTexts.end() || found->filename != item.filename) {
-        found = m_searchTexts.insert(item.id, {item.filename, VisibleItems::folded(item.filename, m_locale),
-                                               VisibleItems::folded(item.source.host(), m_locale)});
+    if (size_t(sourceRow) >= m_searchTexts.size())
+        m_searchTexts.resize(size_t(sourceModel()->rowCount()));
+    SearchText &text = m_searchTexts[size_t(sourceRow)];
+    if (text.id != item.id || text.filename != item.filename) {
+        text = {item.id, item.filename, VisibleItems::folded(item.filename, m_locale),
+                VisibleItems::folded(item.source.host(), m_locale)};
     }
-    return *found;
+    return text;
 }

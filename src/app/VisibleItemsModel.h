@@ -4,10 +4,12 @@
 
 #include <QLocale>
 
-#include <QHash>
+#include <QList>
 #include <QSortFilterProxyModel>
 #include <QUuid>
 #include <QtQmlIntegration>
+
+#include <vector>
 
 /// The rows the dashboard lists: the library narrowed by the selected filter and the search,
 /// in the engine's order.
@@ -48,17 +50,25 @@ private:
     /// key costs one scan of short texts, not a lowering of every name.
     struct SearchText
     {
-        /// The file name the texts were made from; a renamed item makes them again.
+        /// The item and file name the texts were made from; another item in the row, or a
+        /// renamed one, makes them again.
+        QUuid id;
         QString filename;
         QString name;
         QString host;
     };
 
-    [[nodiscard]] const SearchText &searchText(const DownloadItem &item) const;
+    /// Keeps the texts row for row with the library as rows come and go.
+    void followSource();
+    void makeRoomForTexts(const QModelIndex &parent, int first, int last);
+    void dropTexts(const QModelIndex &parent, int first, int last);
+    [[nodiscard]] const SearchText &searchText(int sourceRow, const DownloadItem &item) const;
 
     DownloadFilter m_filter = DownloadFilter::all;
     QString m_search;
     QString m_foldedSearch;
     QLocale m_locale;
-    mutable QHash<QUuid, SearchText> m_searchTexts;
+    /// Row for row with the library, found by position instead of looked up by id.
+    mutable std::vector<SearchText> m_searchTexts;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };

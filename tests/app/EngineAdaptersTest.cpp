@@ -3,7 +3,9 @@
 #include "DownloadListModel.h"
 #include "EngineAlert.h"
 #include "EngineHarness.h"
+#include "LibrarySummary.h"
 #include "RowActions.h"
+#include "VisibleItemsModel.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -56,6 +58,108 @@ TEST(DownloadListModelTest, FollowsTheEngineRowByRowAndNeverResets)
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+/// What a summary shows of the counts and the slots, to compare one kept up to date with
+/// one that counted the library afresh.
+QVariantList figures(const LibrarySummary &summary)
+{
+    QVariantList shown = summary.counts();
+    QStringList slotIds;
+    for (const DownloadItem &item : summary.slotItemsValue().value<QList<DownloadItem>>())
+        slotIds.append(item.id.toString());
+    shown << summary.slotsValue() << summary.slotsCaption() << summary.completedValue() << summary.canPauseAll()
+          << summary.hasCompleted() << summary.isActive() << slotIds;
+    return shown;
+}
+
+QVariantList freshFigures(DownloadManager &engine)
+{
+    LibrarySummary fresh;
+    fresh.setManager(&engine);
+    return figures(fresh);
+}
+
+TEST(LibrarySummaryTest, CountsKeptUpToDateMatchAFreshCountAfterEveryKindOfChange)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    harness.serveFile(u"/small.bin"_qs, TestServer::patternBody(64 * 1024));
+    harness.server.serve(u"/slow.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(6 * 1024 * 1024)));
+    LibrarySummary summary;
+    summary.setManager(&engine);
+    QSignalSpy counted(&summary, &LibrarySummary::itemsChanged);
+    const auto check = [&](const char *step) {
+        EXPECT_EQ(figures(summary), freshFigures(engine)) << step;
+    };
+
+    const QUuid small = harness.add(u"/small.bin"_qs);
+    ASSERT_TRUE(harness.waitForStatus(small, DownloadStatus::completed));
+    check("a download that completed");
+    const QUuid slow = harness.add(u"/slow.bin"_qs, 2);
+    ASSERT_TRUE(harness.waitForStatus(slow, DownloadStatus::downloading));
+    check("a download running");
+    for (const char *path : {"/a.bin", "/b.bin", "/c.bin"})
+        engine.add(u"http://127.0.0.1:9"_qs + QLatin1StringView(path), std::nullopt, std::nullopt, false);
+    check("downloads added paused");
+    EXPECT_EQ(summary.counts().at(DownloadFilter::paused).toInt(), 3);
+
+    counted.clear();
+    engine.pauseAll();
+    check("Pause All");
+    EXPECT_EQ(counted.size(), 1) << "a bulk change is told once";
+    engine.resumeAll();
+    check("Resume All");
+    engine.pauseAll();
+    ASSERT_TRUE(harness.waitForStoppedTransfers());
+    check("the transfers ended");
+    engine.remove(slow);
+    check("a download removed");
+    counted.clear();
+    engine.clearCompleted();
+    check("Clear Completed");
+    EXPECT_EQ(counted.size(), 1);
+    counted.clear();
+    engine.pauseAll();
+    EXPECT_TRUE(counted.isEmpty()) << "nothing to pause changes no count";
+}
+
+QStringList listedNames(const VisibleItemsModel &visible)
+{
+    QStringList names;
+    for (int row = 0; row < visible.rowCount(); ++row)
+        names.append(visible.index(row, 0).data(DownloadListModel::FilenameRole).toString());
+    return names;
+}
+
+TEST(VisibleItemsModelTest, ASearchKeepsMatchingAsRowsComeAndGo)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    DownloadListModel library;
+    library.setManager(&engine);
+    VisibleItemsModel visible;
+    visible.setSourceModel(&library);
+    const auto add = [&](const QString &name, const QString &host = u"127.0.0.1"_qs) {
+        return engine.add(u"http://"_qs + host + u":9/"_qs + name, std::nullopt, std::nullopt, false);
+    };
+
+    const QUuid first = add(u"Beta-one.zip"_qs);
+    add(u"alpha.zip"_qs);
+    visible.setSearch(u"BETA"_qs);
+    EXPECT_EQ(listedNames(visible), QStringList{u"Beta-one.zip"_qs});
+    // New rows above the ones already searched, one found by its host alone.
+    add(u"beta-two.zip"_qs);
+    add(u"gamma.zip"_qs, u"beta.localhost"_qs);
+    EXPECT_EQ(listedNames(visible), (QStringList{u"gamma.zip"_qs, u"beta-two.zip"_qs, u"Beta-one.zip"_qs}));
+    engine.remove(first);
+    add(u"delta.zip"_qs);
+    EXPECT_EQ(listedNames(visible), (QStringList{u"gamma.zip"_qs, u"beta-two.zip"_qs}));
+    // Another item in the rows the search has seen, as after a removal and an addition.
+    visible.setSearch(u"ALPHA"_qs);
+    EXPECT_EQ(listedNames(visible), QStringList{u"alpha.zip"_qs});
+    visible.setSearch(u"zip"_qs);
+    EXPECT_EQ(visible.count(), 4);
 }
 
 TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)

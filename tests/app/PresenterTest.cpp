@@ -116,6 +116,9 @@ TEST(VisibleItemsTest, ContainmentFollowsTheLocale)
 {
     const QLocale turkish(QLocale::Turkish);
     EXPECT_TRUE(VisibleItems::contains(u"İSTANBUL.zip"_qs, u"istanbul"_qs, turkish));
+    EXPECT_TRUE(VisibleItems::contains(u"DIR.zip"_qs, u"dır"_qs, turkish)) << "plain ASCII in a language with a dotless i";
+    EXPECT_FALSE(VisibleItems::contains(u"DIR.zip"_qs, u"dir"_qs, QLocale(QLocale::Azerbaijani)));
+    EXPECT_TRUE(VisibleItems::contains(u"DIR.zip"_qs, u"dir"_qs, QLocale(QLocale::English)));
     EXPECT_TRUE(VisibleItems::contains(u"Straße.txt"_qs, u"STRASSE"_qs, QLocale(QLocale::German)) ||
                 VisibleItems::contains(u"Straße.txt"_qs, u"straße"_qs, QLocale(QLocale::German)));
     EXPECT_FALSE(VisibleItems::contains(u"café.txt"_qs, u"cafe"_qs, QLocale(QLocale::French)));
@@ -267,8 +270,11 @@ TEST(LibrarySummaryTest, SlotItemsAreTheActiveItemsOldestFirst)
         item(u"http://h/mid"_qs, u"mid"_qs, S::assembling), item(u"http://h/p"_qs, u"p"_qs, S::paused),
         item(u"http://h/old"_qs, u"old"_qs, S::connecting),
     };
+    std::vector<DownloadStatus> statuses;
+    for (const DownloadItem &entry : items)
+        statuses.push_back(entry.status);
     QStringList names;
-    for (const qsizetype row : LibrarySummary::slotRows(items))
+    for (const qsizetype row : LibrarySummary::slotRows(statuses, 3))
         names.append(items.at(row).filename);
     EXPECT_EQ(names, (QStringList{u"old"_qs, u"mid"_qs, u"new"_qs}));
 }

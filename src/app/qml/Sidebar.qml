@@ -51,11 +51,12 @@ Rectangle {
 
                 delegate: SidebarFilterRow {
                     required property var modelData
+                    required property int index
                     Layout.fillWidth: true
                     key: modelData.key
                     title: modelData.title
                     symbol: modelData.symbol
-                    count: modelData.count
+                    count: sidebar.summary.counts[index]
                     selected: modelData.key === sidebar.filter
                     onClicked: sidebar.filterChosen(modelData.key)
                 }

@@ -19,6 +19,7 @@
 #include <numeric>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 #include <malloc.h>
 
@@ -246,6 +247,7 @@ void DownloadManager::pauseAll()
         return;
     emit speedsChanged();
     persistUserChange();
+    m_trimAfter = m_lastSave;
 }
 
 void DownloadManager::resumeAll()
@@ -256,6 +258,8 @@ void DownloadManager::resumeAll()
                 item.message.reset();
             });
     persistUserChange();
+    // The copies of the edited rows that the last snapshot held go back to the system too.
+    m_trimAfter = m_lastSave;
     pump();
 }
 
@@ -468,10 +472,10 @@ void DownloadManager::refreshProgress(const QUuid &id)
         held[segment.index] = !limit || size <= *limit ? size : 0;
     }
     m_progress[id] = held;
-    if (!completed) {
-        const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
+    const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
+    // An item whose count stands is left alone, so that its saved text stays good.
+    if (!completed && sum != item.downloadedBytes)
         editItem(id, ItemChange::Progress, [sum](DownloadItem &changed) { changed.downloadedBytes = sum; });
-    }
 }
 
 void DownloadManager::insertItem(const DownloadItem &item)
@@ -537,21 +541,31 @@ bool DownloadManager::editItem(const QUuid &id, ItemChanges changes,
 
 void DownloadManager::removeRowsIf(const std::function<bool(const DownloadItem &)> &removes)
 {
-    // The saved rows go with their items, so the two lists stay row for row.
+    std::vector<bool> removed(size_t(m_items.size()));
     qsizetype kept = 0;
     for (qsizetype row = 0; row < m_items.size(); ++row) {
-        if (removes(m_items.at(row)))
-            continue;
-        if (kept != row) {
-            m_items[kept] = std::move(m_items[row]);
-            m_saved[kept] = std::move(m_saved[row]);
-        }
-        ++kept;
+        removed[size_t(row)] = removes(m_items.at(row));
+        kept += removed[size_t(row)] ? 0 : 1;
     }
-    m_items.resize(kept);
-    m_saved.resize(kept);
-    m_items.squeeze();
-    m_saved.squeeze();
+    // The kept rows move once into lists of their size; the saved rows go with their items,
+    // so the two stay row for row.
+    QList<DownloadItem> items;
+    SnapshotWriter::Items saved;
+    items.reserve(kept);
+    saved.reserve(kept);
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (removed[size_t(row)])
+            continue;
+        items.append(std::move(m_items[row]));
+        saved.append(std::move(m_saved[row]));
+    }
+    std::swap(items, m_items);
+    std::swap(saved, m_saved);
+    // Freeing thousands of removed items is work the window need not wait for.
+    QThreadPool::globalInstance()->start([items = std::move(items), saved = std::move(saved)]() mutable {
+        items = {};
+        saved = {};
+    });
 }
 
 bool DownloadManager::editAll(const std::function<bool(DownloadStatus)> &applies,
