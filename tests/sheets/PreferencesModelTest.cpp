@@ -1,5 +1,6 @@
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
+#include "ApplicationFolder.h"
 #include "PreferencesModel.h"
 #include "SettingsEditor.h"
 
@@ -40,7 +41,7 @@ TEST(PreferencesModelTest, VersionIsTheDescriptionsTextElseDevelopment)
         {{{u"CFBundleShortVersionString"_s, 14}}, u"Development"_s},
     };
     for (const Case &testCase : cases)
-        EXPECT_EQ(PreferencesModel::version(testCase.info), testCase.version);
+        EXPECT_EQ(ApplicationFolder::version(testCase.info), testCase.version);
 }
 
 TEST(PreferencesModelTest, CheckingAgainFindsARestoredHelper)

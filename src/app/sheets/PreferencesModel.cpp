@@ -21,7 +21,7 @@ const QString makerDomain = u"orvella.app"_s;
 PreferencesModel::PreferencesModel(QObject *parent)
     : QObject(parent)
     , m_missing(VideoTools::missing())
-    , m_version(version(ApplicationFolder::info()))
+    , m_version(ApplicationFolder::version(ApplicationFolder::info()))
 {
 }
 
@@ -38,12 +38,6 @@ QString PreferencesModel::toolsCaption(const QStringList &missing)
     }
     return u"Some included video tools are missing. Reinstall Orvella from "_s + makerDomain
         + u", or contact support for help. Your download history will be kept."_s;
-}
-
-QString PreferencesModel::version(const QJsonObject &info)
-{
-    const QJsonValue value = info.value(u"CFBundleShortVersionString");
-    return value.isString() ? value.toString() : u"Development"_s;
 }
 
 void PreferencesModel::refreshTools()

@@ -2,7 +2,6 @@
 
 #include "engine/DownloadManager.h"
 
-#include <QJsonObject>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -36,8 +35,6 @@ public:
     [[nodiscard]] static QString toolsStatus(const QStringList &missing);
     /// How to use video links, or how to get the missing helpers back.
     [[nodiscard]] static QString toolsCaption(const QStringList &missing);
-    /// The short version string of the description, else "Development".
-    [[nodiscard]] static QString version(const QJsonObject &info);
 
     /// Looks for the video helpers again.
     Q_INVOKABLE void refreshTools();

@@ -1,6 +1,7 @@
 #include "Wordmark.h"
 
-#include <QCoreApplication>
+#include "ApplicationFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfDocument>
@@ -25,11 +26,7 @@ std::optional<QImage> render(const QString &file)
 
 Wordmark::Folders Wordmark::Folders::current()
 {
-    return {
-        QFileInfo(QCoreApplication::applicationDirPath()).absolutePath(),
-        // Recorded by the build: meaningful only on the machine that built the program.
-        QStringLiteral(ORVELLA_CHECKOUT_DIR),
-    };
+    return {ApplicationFolder::root(), ApplicationFolder::checkoutRoot()};
 }
 
 std::optional<QImage> Wordmark::load(const QString &name, const Folders &folders)

@@ -2,6 +2,8 @@
 
 #include "errors/VideoError.h"
 
+#include "ApplicationFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,17 +53,14 @@ std::optional<QUrl> find(const QString &name, const QStringList &folders)
 
 VideoTools::SearchContext VideoTools::SearchContext::current()
 {
-    // The executable lies in the bundle's bin/ folder; in a build tree the same rule simply
-    // names a folder that is no bundle.
-    const QFileInfo executable(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    // In a build tree the application folder is simply a folder that is no bundle.
     SearchContext context;
-    context.bundleUrl = QUrl::fromLocalFile(QFileInfo(executable.absolutePath()).absolutePath());
+    context.bundleUrl = QUrl::fromLocalFile(ApplicationFolder::root());
     if (qEnvironmentVariableIsSet("ORVELLA_TEST_HELPERS")) {
         context.testHelpers = qEnvironmentVariable("ORVELLA_TEST_HELPERS");
     }
     context.path = qEnvironmentVariable("PATH");
-    // Recorded by the build: meaningful only on the machine that built the program.
-    context.checkoutRoot = QStringLiteral(ORVELLA_CHECKOUT_DIR);
+    context.checkoutRoot = ApplicationFolder::checkoutRoot();
     context.systemFolders = {
         QStringLiteral("/opt/homebrew/bin"),
         QStringLiteral("/usr/local/bin"),

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Shell
 import Orvella.Components
 import Orvella.Sheets
 

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
-import Orvella.App
+import Orvella.Shell
 import Orvella.Components
 import Orvella.Sheets
+import Orvella.Updates
 
 // The settings window: the engine's settings, the video helpers, recovery, the version and updates.
 Window {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Shell
 import Orvella.Brand
 import Orvella.Components
 import Orvella.Sheets

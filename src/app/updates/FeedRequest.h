@@ -5,8 +5,8 @@
 
 #include <stop_token>
 
-/// One GET of an update feed over libcurl. Blocks until the body is in; throws
-/// DescribedError for a refused address, a transport failure or an error status, and when
+/// One GET of an update feed. Blocks until the body is in; throws DescribedError for a
+/// refused address (also after a redirect), a transport failure or an error status, and when
 /// `stop` is requested.
 namespace FeedRequest {
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Orvella.App
-import Orvella.Sheets
+import Orvella.Shell
+import Orvella.Updates
 
 // The menu commands. Without an engine the shell skips the engine calls, so nothing is disabled.
 MenuBar {

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import Orvella.App
 import Orvella.Components
+import Orvella.Dashboard
 import Orvella.Sheets
+import Orvella.Shell
+import Orvella.Updates
 
 // The one main window: the dashboard over the engine, or the start-failure screen.
 ApplicationWindow {

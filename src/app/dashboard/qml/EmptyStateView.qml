@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Dashboard
 import Orvella.Components
 
 // The panel without rows: no match for the search, an empty filter, or an empty library.

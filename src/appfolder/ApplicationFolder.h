@@ -9,12 +9,17 @@
 /// tree sees a folder without `Contents/`.
 namespace ApplicationFolder {
 
-/// The folder above the executable's own folder.
+/// The folder above the executable's own folder; usable before the application object exists.
 [[nodiscard]] QString root();
 /// `Contents/Resources/<name>` inside the application folder.
 [[nodiscard]] QString resource(const QString &name);
 /// `Contents/Info.json`, or an empty object when it is missing or unreadable.
 [[nodiscard]] QJsonObject info();
+/// The short version string of the description `info`, else "Development".
+[[nodiscard]] QString version(const QJsonObject &info);
+/// The source checkout the program was built from, where a development run finds what a
+/// packaged one has in `Contents/`. Meaningful only on the machine that built the program.
+[[nodiscard]] QString checkoutRoot();
 /// Whether `path` lies on an installer: removable or optical media mounted read-only. A
 /// read-only place the application runs from for good (an AppImage's image, a system
 /// folder) is none.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Dashboard
+import Orvella.Shell
 import Orvella.Components
 
 // The main window's content over the engine: the sidebar and the detail column with its

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Dashboard
 import Orvella.Brand
 import Orvella.Components
 

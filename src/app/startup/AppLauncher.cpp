@@ -10,8 +10,11 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-// The sheets and the controls' style open with every window, whichever program loads it.
+// The window's features and the controls' style open with every window, whichever program loads it.
+Q_IMPORT_QML_PLUGIN(Orvella_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_DashboardPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_SheetsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvella_UpdatesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_StylePlugin)
 
 namespace AppLauncher {
@@ -37,7 +40,7 @@ void configure()
 QQuickWindow *load(QQmlApplicationEngine &engine, AppShell &shell)
 {
     engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-    engine.load(QUrl(QStringLiteral("qrc:/Orvella/App/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Orvella/App/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -1,7 +1,6 @@
 #include "UpdateManager.h"
 
 #include "ApplicationFolder.h"
-#include "PreferencesModel.h"
 #include "Updater.h"
 
 #include <utility>
@@ -19,7 +18,7 @@ UpdateManager::UpdateManager(const QJsonObject &info, QObject *parent)
     if (!isConfigured(info))
         return;
     m_controller = std::make_unique<Updater>(QUrl(info.value(u"OVUpdateFeedURL").toString(), QUrl::StrictMode),
-                                             PreferencesModel::version(info));
+                                             ApplicationFolder::version(info));
     // The flags follow the updater a turn of the event loop later, as observed properties do.
     connect(m_controller.get(), &Updater::canCheckForUpdatesChanged, this, &UpdateManager::setCanCheck,
             Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Dashboard
 import Orvella.Components
 
 // One download of the list: icon, name and badge, source line, progress and stage, the

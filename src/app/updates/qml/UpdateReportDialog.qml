@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvella.Components
-import Orvella.Sheets
+import Orvella.Updates
 
 // The updater's word after a check: what it found, with a link to a newer release's page.
 // It opens by itself when the updater reports a check started from its window (`origin`).

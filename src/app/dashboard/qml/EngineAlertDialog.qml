@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Dashboard
 import Orvella.Components
 
 // The engine's one-shot text. However it closes, the text is cleared, so it shows once.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvella.App
+import Orvella.Dashboard
 import Orvella.Components
 
 // The open row's details: source, target, date, format, resume support, the final summary,

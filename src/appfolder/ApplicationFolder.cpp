@@ -1,6 +1,5 @@
 #include "ApplicationFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +10,9 @@ namespace ApplicationFolder {
 
 QString root()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    // What QCoreApplication::applicationDirPath reads on Linux, without needing the application.
+    const QFileInfo executable(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    return QFileInfo(executable.absolutePath()).absolutePath();
 }
 
 QString resource(const QString &name)
@@ -25,6 +26,17 @@ QJsonObject info()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QString version(const QJsonObject &info)
+{
+    const QJsonValue value = info.value(u"CFBundleShortVersionString");
+    return value.isString() ? value.toString() : QStringLiteral("Development");
+}
+
+QString checkoutRoot()
+{
+    return QStringLiteral(ORVELLA_CHECKOUT_DIR);
 }
 
 namespace {
