@@ -44,8 +44,8 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
+            Layout.leftMargin: Theme.panelPadding
+            Layout.rightMargin: Theme.panelPadding
             Layout.topMargin: 16
             Layout.bottomMargin: 16
             spacing: 8
@@ -53,7 +53,7 @@ Rectangle {
             Label {
                 text: "FILES"
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.5
                 color: AppPalette.secondary
@@ -70,7 +70,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: panel.model.count
                     font.family: Theme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.footnoteSize
                     font.weight: Font.Medium
                     color: AppPalette.secondary
                 }
@@ -93,7 +93,7 @@ Rectangle {
                 contentItem: Label {
                     text: "Clear completed"
                     font.family: Theme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.subheadlineSize
                     color: clearButton.hovered ? AppPalette.primary : AppPalette.secondary
                 }
                 background: null
@@ -235,7 +235,7 @@ Rectangle {
                 objectName: "footerStatus"
                 text: panel.summary.footerStatus
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
             Item {
@@ -244,7 +244,7 @@ Rectangle {
             Label {
                 text: panel.summary.footerSettings
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
         }

@@ -35,7 +35,7 @@ Dialog {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         color: AppPalette.primary
     }
     footer: DialogButtonBox {

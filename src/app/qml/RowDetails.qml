@@ -22,7 +22,7 @@ Rectangle {
     component Caption: Label {
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         font.family: Theme.fontFamily
-        font.pixelSize: 10
+        font.pixelSize: Theme.footnoteSize
         color: AppPalette.secondary
     }
     component Value: TextEdit {
@@ -31,7 +31,7 @@ Rectangle {
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         font.family: Theme.fontFamily
-        font.pixelSize: 10
+        font.pixelSize: Theme.footnoteSize
         color: AppPalette.secondary
         selectionColor: AppPalette.accent
     }
@@ -109,13 +109,13 @@ Rectangle {
 
         RowLayout {
             Layout.topMargin: 5
-            spacing: 8
+            spacing: Theme.controlSpacing
 
             Button {
                 objectName: "copyLinkButton"
                 text: "Copy link"
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.subheadlineSize
                 onClicked: pane.action(RowActions.CopyLink)
             }
             Button {
@@ -123,7 +123,7 @@ Rectangle {
                 objectName: "removeButton"
                 text: pane.presenter.removeTitle
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.subheadlineSize
                 palette.buttonText: AppPalette.red
                 hoverEnabled: true
                 ToolTip.text: pane.presenter.removeHelp

@@ -25,8 +25,8 @@ AbstractButton {
         Icon {
             name: "folder"
             color: AppPalette.accent
-            implicitWidth: 16
-            implicitHeight: 16
+            implicitWidth: Theme.iconSize
+            implicitHeight: Theme.iconSize
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -35,7 +35,7 @@ AbstractButton {
             Label {
                 text: "SAVE LOCATION"
                 font.family: Theme.fontFamily
-                font.pixelSize: 8
+                font.pixelSize: Theme.miniSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
                 color: AppPalette.secondary
@@ -46,7 +46,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.calloutSize
                 color: AppPalette.primary
             }
         }

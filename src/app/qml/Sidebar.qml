@@ -34,7 +34,7 @@ Rectangle {
             Layout.bottomMargin: 12
             text: "LIBRARY"
             font.family: Theme.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: Theme.footnoteSize
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
             color: AppPalette.secondary
@@ -88,17 +88,17 @@ Rectangle {
                 hoverEnabled: true
                 Accessible.name: "Settings"
                 contentItem: RowLayout {
-                    spacing: 6
+                    spacing: Theme.iconSpacing
                     Icon {
                         name: "gearshape"
                         color: AppPalette.secondary
-                        implicitWidth: 12
-                        implicitHeight: 12
+                        implicitWidth: Theme.smallIconSize
+                        implicitHeight: Theme.smallIconSize
                     }
                     Label {
                         text: "Settings"
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.calloutSize
                         color: settingsLink.hovered ? AppPalette.primary : AppPalette.secondary
                     }
                 }

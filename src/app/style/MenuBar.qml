@@ -14,7 +14,7 @@ T.MenuBar {
     topPadding: 2
     bottomPadding: 2
     font.family: Theme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: Theme.bodySize
 
     delegate: MenuBarItem {}
 

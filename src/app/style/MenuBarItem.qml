@@ -24,7 +24,7 @@ T.MenuBarItem {
     }
     background: Rectangle {
         implicitHeight: 24
-        radius: 6
+        radius: Theme.entryRadius
         color: control.highlighted ? AppPalette.line : "transparent"
     }
 }

@@ -16,7 +16,7 @@ SheetPopup {
     width: 580
     padding: 24
     closePolicy: Popup.CloseOnEscape
-    font.pixelSize: 12
+    font.pixelSize: Theme.calloutSize
 
     onOpened: linkField.forceActiveFocus()
     onClosed: form.cancel()
@@ -52,11 +52,11 @@ SheetPopup {
             Layout.fillWidth: true
 
             ColumnLayout {
-                spacing: 7
+                spacing: Theme.titleSpacing
 
                 Label {
                     text: "New download"
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.sheetTitleSize
                     font.weight: Font.Bold
                 }
                 Label {
@@ -76,7 +76,7 @@ SheetPopup {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.labelSpacing
 
             RowLayout {
                 Layout.fillWidth: true
@@ -105,7 +105,7 @@ SheetPopup {
                 // Two lines high, growing to three.
                 implicitHeight: Math.min(Math.max(linkField.contentHeight, 2 * linkField.lineHeight),
                                          3 * linkField.lineHeight) + 24
-                radius: 8
+                radius: Theme.fieldRadius
                 color: AppPalette.surface
                 border.color: AppPalette.line
 
@@ -135,7 +135,7 @@ SheetPopup {
             }
             Label {
                 text: "Links are checked automatically. Nothing downloads until you confirm."
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
         }
@@ -202,7 +202,7 @@ SheetPopup {
             visible: form.failure !== ""
             Layout.fillWidth: true
             text: form.failure
-            font.pixelSize: 11
+            font.pixelSize: Theme.subheadlineSize
             color: AppPalette.red
             wrapMode: Text.Wrap
             leftPadding: 18
@@ -220,7 +220,7 @@ SheetPopup {
             visible: form.error !== ""
             Layout.fillWidth: true
             text: form.error
-            font.pixelSize: 11
+            font.pixelSize: Theme.subheadlineSize
             color: AppPalette.red
             wrapMode: Text.Wrap
         }
@@ -237,7 +237,7 @@ SheetPopup {
             Label {
                 visible: form.resultKind !== AddDownloadModel.NoResult
                 text: "Existing files are never overwritten."
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
             Item { Layout.fillWidth: true }

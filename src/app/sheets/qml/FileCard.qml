@@ -35,7 +35,7 @@ RowLayout {
             objectName: "fileCardDetails"
             Layout.fillWidth: true
             text: card.details
-            font.pixelSize: 10
+            font.pixelSize: Theme.footnoteSize
             color: AppPalette.secondary
         }
     }

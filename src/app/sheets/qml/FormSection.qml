@@ -15,7 +15,7 @@ ColumnLayout {
     Label {
         visible: section.title !== ""
         text: section.title
-        font.pixelSize: 12
+        font.pixelSize: Theme.calloutSize
         font.weight: Font.DemiBold
         Layout.leftMargin: 4
     }

@@ -137,7 +137,7 @@ Window {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.subheadlineSize
                     color: AppPalette.secondary
                     selectionColor: AppPalette.accent
                 }

@@ -62,7 +62,7 @@ Popup {
         }
     }
     background: Rectangle {
-        radius: 12
+        radius: Theme.dialogRadius
         color: AppPalette.background
         border.color: AppPalette.line
     }

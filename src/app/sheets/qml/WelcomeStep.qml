@@ -43,7 +43,7 @@ RowLayout {
             objectName: step.objectName + "Detail"
             Layout.fillWidth: true
             text: step.detail
-            font.pixelSize: 12
+            font.pixelSize: Theme.calloutSize
             color: AppPalette.secondary
             wrapMode: Text.Wrap
             maximumLineCount: step.detailLines
