@@ -1,4 +1,5 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Shared fonts. Figures that change while they are read (speeds, time left, percentages,

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -181,17 +183,18 @@ Rectangle {
                 actions: panel.actions
                 onToggleExpanded: panel.toggleExpanded(itemId)
                 // An opened row near the bottom scrolls up so its details can be read, once
-                // its details have been laid out.
+                // its details have been laid out. (Qt 6.4 declares Qt.callLater a value, which
+                // qmllint's type check takes for a call of something that may not be a function.)
                 property bool revealing: false
                 onExpandedChanged: {
                     revealing = expanded
                     if (expanded)
-                        Qt.callLater(panel.reveal, index)
+                        Qt.callLater(panel.reveal, index) // qmllint disable type
                 }
                 onImplicitHeightChanged: {
                     if (revealing) {
                         revealing = false
-                        Qt.callLater(panel.reveal, index)
+                        Qt.callLater(panel.reveal, index) // qmllint disable type
                     }
                 }
 

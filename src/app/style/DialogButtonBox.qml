@@ -1,3 +1,7 @@
+// Not `pragma ComponentBehavior: Bound`: Qt 6.4's dialog button box cannot make its buttons from
+// a delegate bound to this file ("Cannot create new component instance before completing the
+// previous").
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
