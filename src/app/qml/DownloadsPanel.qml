@@ -177,6 +177,7 @@ Rectangle {
             }
 
             delegate: DownloadRow {
+                id: row
                 width: ListView.view.width
                 expanded: panel.expanded === itemId
                 last: index === panel.model.count - 1
@@ -201,7 +202,7 @@ Rectangle {
                 // A click marks the row and hands the list the keys, so the arrows go on from there.
                 TapHandler {
                     onTapped: {
-                        list.currentIndex = index
+                        list.currentIndex = row.index
                         list.forceActiveFocus(Qt.MouseFocusReason)
                     }
                 }

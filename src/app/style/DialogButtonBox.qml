@@ -1,6 +1,7 @@
 // Not `pragma ComponentBehavior: Bound`: Qt 6.4's dialog button box cannot make its buttons from
 // a delegate bound to this file ("Cannot create new component instance before completing the
-// previous").
+// previous"). Unbound, its ids are out of qmllint's sight inside the delegate.
+// qmllint disable unqualified
 
 import QtQuick
 import QtQuick.Templates as T
