@@ -28,8 +28,8 @@ Item {
     }
 
     // Measures one header line and one note line for the height of the cells.
-    Text { id: header; visible: false; text: "C1"; font.family: Theme.monospacedFamily; font.pixelSize: 9 }
-    Text { id: note; visible: false; text: " "; font.family: Theme.fontFamily; font.pixelSize: 9 }
+    Text { id: header; visible: false; text: "C1"; font.family: Theme.monospacedFamily; font.pixelSize: Theme.captionSize }
+    Text { id: note; visible: false; text: " "; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize }
 
     GridView {
         id: grid
@@ -77,7 +77,7 @@ Item {
                         text: cell.label
                         color: cell.tint
                         font.family: Theme.monospacedFamily
-                        font.pixelSize: 9
+                        font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
                         Accessible.ignored: true
                     }
@@ -86,7 +86,7 @@ Item {
                         text: cell.valueText
                         color: AppPalette.secondary
                         font.family: Theme.monospacedFamily
-                        font.pixelSize: 9
+                        font.pixelSize: Theme.captionSize
                         font.weight: Font.Medium
                         Accessible.ignored: true
                     }
@@ -105,7 +105,7 @@ Item {
                     text: cells.sizeUnknownNote
                     color: AppPalette.secondary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 9
+                    font.pixelSize: Theme.captionSize
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                     Accessible.ignored: true

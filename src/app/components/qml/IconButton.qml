@@ -4,6 +4,8 @@
 //   property color color             the symbol's colour: the surroundings' foreground
 //   property real symbolSize         the symbol's side in pixels
 //   signal clicked()                 the action
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvella.Components

@@ -63,7 +63,7 @@ RowLayout {
                     text: column.title
                     color: AppPalette.primary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 9
+                    font.pixelSize: Theme.captionSize
                     font.weight: Font.Medium
                     Accessible.ignored: true
                 }
@@ -72,7 +72,7 @@ RowLayout {
                     text: column.percentText
                     color: AppPalette.primary
                     font.family: Theme.figuresFamily
-                    font.pixelSize: 9
+                    font.pixelSize: Theme.captionSize
                     font.weight: Font.Medium
                     Accessible.ignored: true
                 }
@@ -91,7 +91,7 @@ RowLayout {
                 text: streams.sizeUnknownNote
                 color: AppPalette.secondary
                 font.family: Theme.fontFamily
-                font.pixelSize: 9
+                font.pixelSize: Theme.captionSize
                 Accessible.ignored: true
             }
             Text {
@@ -99,7 +99,7 @@ RowLayout {
                 text: column.fragmentText
                 color: AppPalette.secondary
                 font.family: Theme.fontFamily
-                font.pixelSize: 9
+                font.pixelSize: Theme.captionSize
                 Accessible.ignored: true
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,20 +15,20 @@ RowLayout {
     signal searchEdited(string text)
 
     ColumnLayout {
-        spacing: 7
+        spacing: Theme.titleSpacing
 
         Label {
             objectName: "headerTitle"
             text: header.title
             font.family: Theme.fontFamily
-            font.pixelSize: 28
+            font.pixelSize: Theme.largeTitleSize
             font.weight: Font.Bold
             color: AppPalette.primary
         }
         Label {
             text: header.subtitle
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.calloutSize
             color: AppPalette.secondary
         }
     }
@@ -35,7 +37,7 @@ RowLayout {
     }
     Rectangle {
         implicitWidth: 190
-        implicitHeight: searchRow.implicitHeight + 20
+        implicitHeight: searchRow.implicitHeight + 2 * Theme.fieldPadding
         radius: 9
         color: AppPalette.surface
         border.width: 1
@@ -44,14 +46,14 @@ RowLayout {
         RowLayout {
             id: searchRow
             anchors.fill: parent
-            anchors.margins: 10
+            anchors.margins: Theme.fieldPadding
             spacing: 7
 
             Icon {
                 name: "magnifyingglass"
                 color: AppPalette.tertiary
-                implicitWidth: 12
-                implicitHeight: 12
+                implicitWidth: Theme.smallIconSize
+                implicitHeight: Theme.smallIconSize
             }
             TextField {
                 id: field
@@ -63,7 +65,7 @@ RowLayout {
                 placeholderTextColor: AppPalette.tertiary
                 color: AppPalette.primary
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.calloutSize
                 text: header.search
                 Accessible.name: "Search downloads"
                 onTextEdited: header.searchEdited(text)
@@ -73,8 +75,8 @@ RowLayout {
                 objectName: "clearSearch"
                 visible: header.search.length > 0
                 padding: 0
-                implicitWidth: 12
-                implicitHeight: 12
+                implicitWidth: Theme.smallIconSize
+                implicitHeight: Theme.smallIconSize
                 Accessible.name: "Clear search"
                 contentItem: Icon {
                     name: "xmark.circle.fill"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,7 +20,7 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        spacing: 8
+        spacing: Theme.controlSpacing
 
         Item {
             Layout.fillWidth: true
@@ -28,7 +30,7 @@ Rectangle {
             objectName: "pauseAllButton"
             enabled: toolbar.canPauseAll
             implicitWidth: 32
-            implicitHeight: 30
+            implicitHeight: Theme.toolButtonHeight
             hoverEnabled: true
             Accessible.name: "Pause all downloads"
             ToolTip.text: "Pause all downloads"
@@ -38,11 +40,11 @@ Rectangle {
                 name: "pause"
                 color: AppPalette.primary
                 opacity: pauseAllButton.enabled ? 1 : 0.35
-                implicitWidth: 16
-                implicitHeight: 16
+                implicitWidth: Theme.iconSize
+                implicitHeight: Theme.iconSize
             }
             background: Rectangle {
-                radius: 7
+                radius: Theme.controlRadius
                 color: pauseAllButton.hovered && pauseAllButton.enabled ? AppPalette.line : "transparent"
             }
             onClicked: toolbar.pauseAll()
@@ -53,28 +55,28 @@ Rectangle {
             hoverEnabled: true
             leftPadding: 10
             rightPadding: 12
-            implicitHeight: 30
+            implicitHeight: Theme.toolButtonHeight
             Accessible.name: "New Download"
             ToolTip.text: "New download (Ctrl+N)"
             ToolTip.visible: hovered
             ToolTip.delay: 700
             contentItem: RowLayout {
-                spacing: 6
+                spacing: Theme.iconSpacing
                 Icon {
                     name: "plus"
                     color: AppPalette.primary
-                    implicitWidth: 16
-                    implicitHeight: 16
+                    implicitWidth: Theme.iconSize
+                    implicitHeight: Theme.iconSize
                 }
                 Label {
                     text: "New Download"
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.bodySize
                     color: AppPalette.primary
                 }
             }
             background: Rectangle {
-                radius: 7
+                radius: Theme.controlRadius
                 color: newButton.hovered ? AppPalette.line : "transparent"
                 border.width: 1
                 border.color: AppPalette.line

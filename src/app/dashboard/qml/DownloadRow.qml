@@ -1,3 +1,8 @@
+// Not `pragma ComponentBehavior: Bound`: Qt 6.4's Loader cannot instantiate a component bound
+// to its file ("Cannot instantiate bound component outside its creation context"), and Loaders
+// load this file's components. Unbound, its ids are out of qmllint's sight inside them.
+// qmllint disable unqualified
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,7 +26,7 @@ Item {
     signal toggleExpanded
 
     objectName: "row-" + itemId
-    implicitHeight: column.implicitHeight + 40 + (last ? 0 : 1)
+    implicitHeight: column.implicitHeight + 2 * Theme.panelPadding + (last ? 0 : 1)
 
     readonly property DownloadRowPresenter presenter: DownloadRowPresenter {
         item: row.item
@@ -49,9 +54,9 @@ Item {
 
     ColumnLayout {
         id: column
-        x: 20
-        y: 20
-        width: row.width - 40
+        x: Theme.panelPadding
+        y: Theme.panelPadding
+        width: row.width - 2 * Theme.panelPadding
         spacing: 13
 
         RowLayout {
@@ -91,7 +96,7 @@ Item {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.bodySize
                         font.weight: Font.DemiBold
                         color: AppPalette.primary
                     }
@@ -107,7 +112,7 @@ Item {
                             anchors.centerIn: parent
                             text: row.presenter.statusTitle
                             font.family: Theme.fontFamily
-                            font.pixelSize: 9
+                            font.pixelSize: Theme.captionSize
                             font.weight: Font.Medium
                             color: row.toneColor
                         }
@@ -128,20 +133,20 @@ Item {
                         Layout.preferredWidth: Math.ceil(implicitWidth)
                         Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), 40)
                         font.family: Theme.fontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.footnoteSize
                         color: AppPalette.secondary
                     }
                     Label {
                         text: "·"
                         font.family: Theme.fontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.footnoteSize
                         color: AppPalette.secondary
                     }
                     Label {
                         objectName: "sizeText"
                         text: row.presenter.sizeText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.footnoteSize
                         color: AppPalette.secondary
                     }
                     Item {
@@ -151,7 +156,7 @@ Item {
                         visible: row.presenter.isDownloading
                         text: row.presenter.speedText
                         font.family: Theme.figuresFamily
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.footnoteSize
                         color: AppPalette.accent
                     }
                 }
@@ -184,14 +189,14 @@ Item {
                         text: row.presenter.stage
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
-                        font.pixelSize: 9
+                        font.pixelSize: Theme.captionSize
                         color: AppPalette.secondary
                     }
                     Label {
                         visible: text.length > 0
                         text: row.presenter.remainingText
                         font.family: Theme.figuresFamily
-                        font.pixelSize: 9
+                        font.pixelSize: Theme.captionSize
                         color: AppPalette.secondary
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -44,8 +46,8 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
+            Layout.leftMargin: Theme.panelPadding
+            Layout.rightMargin: Theme.panelPadding
             Layout.topMargin: 16
             Layout.bottomMargin: 16
             spacing: 8
@@ -53,7 +55,7 @@ Rectangle {
             Label {
                 text: "FILES"
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.5
                 color: AppPalette.secondary
@@ -70,7 +72,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: panel.model.count
                     font.family: Theme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.footnoteSize
                     font.weight: Font.Medium
                     color: AppPalette.secondary
                 }
@@ -93,7 +95,7 @@ Rectangle {
                 contentItem: Label {
                     text: "Clear completed"
                     font.family: Theme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.subheadlineSize
                     color: clearButton.hovered ? AppPalette.primary : AppPalette.secondary
                 }
                 background: null
@@ -175,30 +177,32 @@ Rectangle {
             }
 
             delegate: DownloadRow {
+                id: row
                 width: ListView.view.width
                 expanded: panel.expanded === itemId
                 last: index === panel.model.count - 1
                 actions: panel.actions
                 onToggleExpanded: panel.toggleExpanded(itemId)
                 // An opened row near the bottom scrolls up so its details can be read, once
-                // its details have been laid out.
+                // its details have been laid out. (Qt 6.4 declares Qt.callLater a value, which
+                // qmllint's type check takes for a call of something that may not be a function.)
                 property bool revealing: false
                 onExpandedChanged: {
                     revealing = expanded
                     if (expanded)
-                        Qt.callLater(panel.reveal, index)
+                        Qt.callLater(panel.reveal, index) // qmllint disable type
                 }
                 onImplicitHeightChanged: {
                     if (revealing) {
                         revealing = false
-                        Qt.callLater(panel.reveal, index)
+                        Qt.callLater(panel.reveal, index) // qmllint disable type
                     }
                 }
 
                 // A click marks the row and hands the list the keys, so the arrows go on from there.
                 TapHandler {
                     onTapped: {
-                        list.currentIndex = index
+                        list.currentIndex = row.index
                         list.forceActiveFocus(Qt.MouseFocusReason)
                     }
                 }
@@ -235,7 +239,7 @@ Rectangle {
                 objectName: "footerStatus"
                 text: panel.summary.footerStatus
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
             Item {
@@ -244,7 +248,7 @@ Rectangle {
             Label {
                 text: panel.summary.footerSettings
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
         }

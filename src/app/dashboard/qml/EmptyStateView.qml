@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -51,7 +53,7 @@ Flickable {
             Layout.alignment: Qt.AlignHCenter
             text: state.title
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.emptyTitleSize
             font.weight: Font.DemiBold
             color: AppPalette.primary
         }
@@ -63,7 +65,7 @@ Flickable {
             lineHeight: 18
             text: state.subtitle
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.calloutSize
             color: AppPalette.secondary
         }
         Button {
@@ -82,7 +84,7 @@ Flickable {
             ToolTip.visible: hovered
             ToolTip.delay: 700
             contentItem: RowLayout {
-                spacing: 6
+                spacing: Theme.iconSpacing
                 Icon {
                     name: "plus"
                     color: "white"
@@ -92,7 +94,7 @@ Flickable {
                 Label {
                     text: "Add a download"
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.bodySize
                     font.weight: Font.Medium
                     color: "white"
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -37,7 +39,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: card.title
                 font.family: Theme.fontFamily
-                font.pixelSize: 9
+                font.pixelSize: Theme.captionSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
                 color: AppPalette.secondary
@@ -45,18 +47,18 @@ Rectangle {
             Icon {
                 name: card.symbol
                 color: AppPalette.accent
-                implicitWidth: 12
-                implicitHeight: 12
+                implicitWidth: Theme.smallIconSize
+                implicitHeight: Theme.smallIconSize
             }
         }
         Label {
             Layout.fillWidth: true
             text: card.value
             font.family: Theme.figuresFamily
-            font.pixelSize: 25
+            font.pixelSize: Theme.metricSize
             font.weight: Font.DemiBold
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 17
+            minimumPixelSize: Theme.metricMinimumSize
             maximumLineCount: 1
             color: AppPalette.primary
         }
@@ -77,7 +79,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
         }

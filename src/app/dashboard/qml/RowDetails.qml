@@ -1,3 +1,8 @@
+// Not `pragma ComponentBehavior: Bound`: Qt 6.4's Loader cannot instantiate a component bound
+// to its file ("Cannot instantiate bound component outside its creation context"), and Loaders
+// load this file's components. Unbound, its ids are out of qmllint's sight inside them.
+// qmllint disable unqualified
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,7 +27,7 @@ Rectangle {
     component Caption: Label {
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         font.family: Theme.fontFamily
-        font.pixelSize: 10
+        font.pixelSize: Theme.footnoteSize
         color: AppPalette.secondary
     }
     component Value: TextEdit {
@@ -31,7 +36,7 @@ Rectangle {
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         font.family: Theme.fontFamily
-        font.pixelSize: 10
+        font.pixelSize: Theme.footnoteSize
         color: AppPalette.secondary
         selectionColor: AppPalette.accent
     }
@@ -109,13 +114,13 @@ Rectangle {
 
         RowLayout {
             Layout.topMargin: 5
-            spacing: 8
+            spacing: Theme.controlSpacing
 
             Button {
                 objectName: "copyLinkButton"
                 text: "Copy link"
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.subheadlineSize
                 onClicked: pane.action(RowActions.CopyLink)
             }
             Button {
@@ -123,7 +128,7 @@ Rectangle {
                 objectName: "removeButton"
                 text: pane.presenter.removeTitle
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.subheadlineSize
                 palette.buttonText: AppPalette.red
                 hoverEnabled: true
                 ToolTip.text: pane.presenter.removeHelp

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -25,8 +27,8 @@ AbstractButton {
         Icon {
             name: "folder"
             color: AppPalette.accent
-            implicitWidth: 16
-            implicitHeight: 16
+            implicitWidth: Theme.iconSize
+            implicitHeight: Theme.iconSize
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -35,7 +37,7 @@ AbstractButton {
             Label {
                 text: "SAVE LOCATION"
                 font.family: Theme.fontFamily
-                font.pixelSize: 8
+                font.pixelSize: Theme.miniSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
                 color: AppPalette.secondary
@@ -46,7 +48,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.calloutSize
                 color: AppPalette.primary
             }
         }

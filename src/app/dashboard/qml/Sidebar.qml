@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -34,7 +36,7 @@ Rectangle {
             Layout.bottomMargin: 12
             text: "LIBRARY"
             font.family: Theme.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: Theme.footnoteSize
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
             color: AppPalette.secondary
@@ -89,17 +91,17 @@ Rectangle {
                 hoverEnabled: true
                 Accessible.name: "Settings"
                 contentItem: RowLayout {
-                    spacing: 6
+                    spacing: Theme.iconSpacing
                     Icon {
                         name: "gearshape"
                         color: AppPalette.secondary
-                        implicitWidth: 12
-                        implicitHeight: 12
+                        implicitWidth: Theme.smallIconSize
+                        implicitHeight: Theme.smallIconSize
                     }
                     Label {
                         text: "Settings"
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.calloutSize
                         color: settingsLink.hovered ? AppPalette.primary : AppPalette.secondary
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -45,7 +47,7 @@ AbstractButton {
             text: row.title
             elide: Text.ElideRight
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
             font.weight: row.selected ? Font.DemiBold : Font.Normal
             color: row.tint
         }
@@ -53,7 +55,7 @@ AbstractButton {
             Layout.leftMargin: 4
             text: row.count
             font.family: Theme.monospacedFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.subheadlineSize
             font.weight: Font.Medium
             color: row.selected ? AppPalette.accent : AppPalette.secondary
         }

@@ -1,3 +1,8 @@
+// Not `pragma ComponentBehavior: Bound`: Qt 6.4's Loader cannot instantiate a component bound
+// to its file ("Cannot instantiate bound component outside its creation context"), and Loaders
+// load this file's components. Unbound, its ids are out of qmllint's sight inside them.
+// qmllint disable unqualified
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,7 +21,7 @@ SheetPopup {
     width: 580
     padding: 24
     closePolicy: Popup.CloseOnEscape
-    font.pixelSize: 12
+    font.pixelSize: Theme.calloutSize
 
     onOpened: linkField.forceActiveFocus()
     onClosed: form.cancel()
@@ -52,11 +57,11 @@ SheetPopup {
             Layout.fillWidth: true
 
             ColumnLayout {
-                spacing: 7
+                spacing: Theme.titleSpacing
 
                 Label {
                     text: "New download"
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.sheetTitleSize
                     font.weight: Font.Bold
                 }
                 Label {
@@ -76,7 +81,7 @@ SheetPopup {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.labelSpacing
 
             RowLayout {
                 Layout.fillWidth: true
@@ -105,7 +110,7 @@ SheetPopup {
                 // Two lines high, growing to three.
                 implicitHeight: Math.min(Math.max(linkField.contentHeight, 2 * linkField.lineHeight),
                                          3 * linkField.lineHeight) + 24
-                radius: 8
+                radius: Theme.fieldRadius
                 color: AppPalette.surface
                 border.color: AppPalette.line
 
@@ -135,7 +140,7 @@ SheetPopup {
             }
             Label {
                 text: "Links are checked automatically. Nothing downloads until you confirm."
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
         }
@@ -202,7 +207,7 @@ SheetPopup {
             visible: form.failure !== ""
             Layout.fillWidth: true
             text: form.failure
-            font.pixelSize: 11
+            font.pixelSize: Theme.subheadlineSize
             color: AppPalette.red
             wrapMode: Text.Wrap
             leftPadding: 18
@@ -220,7 +225,7 @@ SheetPopup {
             visible: form.error !== ""
             Layout.fillWidth: true
             text: form.error
-            font.pixelSize: 11
+            font.pixelSize: Theme.subheadlineSize
             color: AppPalette.red
             wrapMode: Text.Wrap
         }
@@ -237,7 +242,7 @@ SheetPopup {
             Label {
                 visible: form.resultKind !== AddDownloadModel.NoResult
                 text: "Existing files are never overwritten."
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
             }
             Item { Layout.fillWidth: true }

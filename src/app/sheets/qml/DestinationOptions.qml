@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -16,7 +18,7 @@ ColumnLayout {
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Theme.labelSpacing
 
         Label {
             text: "File name"
@@ -34,7 +36,7 @@ ColumnLayout {
     }
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Theme.labelSpacing
 
         Label {
             text: "Save to"
@@ -42,21 +44,21 @@ ColumnLayout {
         }
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: folderRow.implicitHeight + 20
-            radius: 8
+            implicitHeight: folderRow.implicitHeight + 2 * Theme.fieldPadding
+            radius: Theme.fieldRadius
             color: AppPalette.surface
 
             RowLayout {
                 id: folderRow
                 anchors.fill: parent
-                anchors.margins: 10
+                anchors.margins: Theme.fieldPadding
                 spacing: 9
 
                 Icon {
                     name: "folder"
                     color: AppPalette.accent
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
+                    Layout.preferredWidth: Theme.iconSize
+                    Layout.preferredHeight: Theme.iconSize
                 }
                 Label {
                     objectName: "directoryPath"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -35,7 +37,7 @@ RowLayout {
             objectName: "fileCardDetails"
             Layout.fillWidth: true
             text: card.details
-            font.pixelSize: 10
+            font.pixelSize: Theme.footnoteSize
             color: AppPalette.secondary
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,7 +14,7 @@ RowLayout {
     default property alias controls: trailing.data
 
     Layout.fillWidth: true
-    spacing: 8
+    spacing: Theme.controlSpacing
 
     Label {
         text: row.label
@@ -27,6 +29,6 @@ RowLayout {
     RowLayout {
         id: trailing
         visible: children.length > 0
-        spacing: 8
+        spacing: Theme.controlSpacing
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,7 +17,7 @@ ColumnLayout {
     Label {
         visible: section.title !== ""
         text: section.title
-        font.pixelSize: 12
+        font.pixelSize: Theme.calloutSize
         font.weight: Font.DemiBold
         Layout.leftMargin: 4
     }

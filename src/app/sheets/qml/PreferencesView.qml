@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -138,7 +140,7 @@ Window {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.subheadlineSize
                     color: AppPalette.secondary
                     selectionColor: AppPalette.accent
                 }

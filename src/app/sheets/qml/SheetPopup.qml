@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvella.Components
@@ -62,7 +64,7 @@ Popup {
         }
     }
     background: Rectangle {
-        radius: 12
+        radius: Theme.dialogRadius
         color: AppPalette.background
         border.color: AppPalette.line
     }

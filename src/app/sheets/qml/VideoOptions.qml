@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,14 +20,14 @@ ColumnLayout {
 
         Label {
             text: "Choose video quality"
-            font.pixelSize: 15
+            font.pixelSize: Theme.cardTitleSize
             font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
         Label {
             objectName: "platformName"
             text: options.model.platformName
-            font.pixelSize: 10
+            font.pixelSize: Theme.footnoteSize
             font.weight: Font.Medium
             color: AppPalette.accent
         }
@@ -97,7 +99,7 @@ ColumnLayout {
                 objectName: "videoDetails"
                 Layout.fillWidth: true
                 text: options.model.videoDetails
-                font.pixelSize: 10
+                font.pixelSize: Theme.footnoteSize
                 color: AppPalette.secondary
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -43,7 +45,7 @@ RowLayout {
             objectName: step.objectName + "Detail"
             Layout.fillWidth: true
             text: step.detail
-            font.pixelSize: 12
+            font.pixelSize: Theme.calloutSize
             color: AppPalette.secondary
             wrapMode: Text.Wrap
             maximumLineCount: step.detailLines

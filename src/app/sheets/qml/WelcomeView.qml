@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -20,7 +22,7 @@ SheetPopup {
     width: 590
     padding: 36
     closePolicy: Popup.NoAutoClose
-    font.pixelSize: 13
+    font.pixelSize: Theme.bodySize
 
     function chooseFolder(folder) {
         settings.directory = folder;
@@ -73,7 +75,7 @@ SheetPopup {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Welcome to Orvella"
-                font.pixelSize: 29
+                font.pixelSize: Theme.welcomeTitleSize
                 font.weight: Font.Bold
             }
             Label {
@@ -144,7 +146,7 @@ SheetPopup {
                 implicitHeight: 34
                 leftPadding: 22
                 rightPadding: 22
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 text: "Continue to Orvella"
                 enabled: !sheet.onInstaller
                 onClicked: sheet.finish()
@@ -153,7 +155,7 @@ SheetPopup {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Help & support"
                 color: AppPalette.accent
-                font.pixelSize: 12
+                font.pixelSize: Theme.calloutSize
                 font.underline: helpArea.containsMouse
 
                 MouseArea {

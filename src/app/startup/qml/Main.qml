@@ -1,3 +1,8 @@
+// Not `pragma ComponentBehavior: Bound`: Qt 6.4's Loader cannot instantiate a component bound
+// to its file ("Cannot instantiate bound component outside its creation context"), and Loaders
+// load this file's components. Unbound, its ids are out of qmllint's sight inside them.
+// qmllint disable unqualified
+
 import QtQuick
 import QtQuick.Controls
 import Orvella.Components

@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvella.Components
 
 // A menu entry that names its keyboard shortcut at its trailing edge.
 MenuItem {
@@ -9,7 +12,7 @@ MenuItem {
     readonly property string shortcutText: action && typeof action.shortcut === "string" ? action.shortcut : ""
 
     contentItem: RowLayout {
-        spacing: 24
+        spacing: Theme.shortcutSpacing
 
         Label {
             Layout.fillWidth: true

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -30,7 +32,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             text: "Orvella could not start"
             font.family: Theme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: Theme.failureTitleSize
             font.weight: Font.DemiBold
             color: AppPalette.primary
         }
@@ -41,7 +43,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
             color: AppPalette.secondary
             text: "Your saved data has been preserved. " + (view.startupError || "Unknown error")
         }
@@ -54,7 +56,7 @@ Rectangle {
             rightPadding: 16
             text: "Open Data Folder"
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
             onClicked: view.openDataFolder()
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -16,7 +18,7 @@ T.Button {
     topPadding: 5
     bottomPadding: 5
     font.family: Theme.fontFamily
-    font.pixelSize: 12
+    font.pixelSize: Theme.calloutSize
     font.weight: highlighted ? Font.DemiBold : Font.Normal
     palette.buttonText: AppPalette.primary
     hoverEnabled: true
@@ -32,9 +34,9 @@ T.Button {
     }
     background: Rectangle {
         implicitWidth: 64
-        implicitHeight: 28
+        implicitHeight: Theme.controlHeight
         visible: !control.flat
-        radius: 7
+        radius: Theme.controlRadius
         color: control.highlighted ? AppPalette.accent : AppPalette.surface
         opacity: control.enabled ? (control.down ? 0.8 : 1) : (control.highlighted ? 0.45 : 1)
         border.width: control.highlighted ? 0 : 1

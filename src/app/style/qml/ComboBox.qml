@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -13,7 +15,7 @@ T.ComboBox {
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
     font.family: Theme.fontFamily
-    font.pixelSize: 12
+    font.pixelSize: Theme.calloutSize
     hoverEnabled: true
 
     delegate: T.ItemDelegate {
@@ -22,9 +24,9 @@ T.ComboBox {
         required property int index
 
         width: ListView.view.width
-        implicitHeight: 26
-        leftPadding: 10
-        rightPadding: 10
+        implicitHeight: Theme.entryHeight
+        leftPadding: Theme.entryPadding
+        rightPadding: Theme.entryPadding
         text: control.textAt(index)
         font.family: control.font.family
         font.pixelSize: control.font.pixelSize
@@ -40,7 +42,7 @@ T.ComboBox {
             elide: Text.ElideRight
         }
         background: Rectangle {
-            radius: 6
+            radius: Theme.entryRadius
             color: choice.highlighted ? AppPalette.accent : "transparent"
         }
     }
@@ -53,7 +55,7 @@ T.ComboBox {
         color: AppPalette.secondary
     }
     contentItem: Text {
-        leftPadding: 10
+        leftPadding: Theme.fieldPadding
         rightPadding: 24
         text: control.displayText
         font: control.font
@@ -64,8 +66,8 @@ T.ComboBox {
     }
     background: Rectangle {
         implicitWidth: 120
-        implicitHeight: 28
-        radius: 7
+        implicitHeight: Theme.controlHeight
+        radius: Theme.controlRadius
         color: AppPalette.surface
         border.color: control.visualFocus ? AppPalette.accent : AppPalette.line
     }
@@ -76,7 +78,7 @@ T.ComboBox {
                          control.Window.height - topMargin - bottomMargin)
         topMargin: 6
         bottomMargin: 6
-        padding: 5
+        padding: Theme.menuPadding
 
         contentItem: ListView {
             clip: true
@@ -86,7 +88,7 @@ T.ComboBox {
             highlightMoveDuration: 0
         }
         background: Rectangle {
-            radius: 9
+            radius: Theme.menuRadius
             color: AppPalette.surface
             border.color: AppPalette.line
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -14,15 +16,15 @@ T.Dialog {
                              contentHeight + topPadding + bottomPadding
                              + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
-    leftPadding: 20
-    rightPadding: 20
+    leftPadding: Theme.dialogPadding
+    rightPadding: Theme.dialogPadding
     topPadding: 6
     bottomPadding: 6
     font.family: Theme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: Theme.bodySize
 
     background: Rectangle {
-        radius: 12
+        radius: Theme.dialogRadius
         color: AppPalette.background
         border.color: AppPalette.line
     }
@@ -31,11 +33,11 @@ T.Dialog {
         visible: control.title.length > 0
         elide: Text.ElideRight
         font.family: control.font.family
-        font.pixelSize: 14
+        font.pixelSize: Theme.dialogTitleSize
         font.weight: Font.DemiBold
         color: AppPalette.primary
-        leftPadding: 20
-        rightPadding: 20
+        leftPadding: Theme.dialogPadding
+        rightPadding: Theme.dialogPadding
         topPadding: 18
     }
     footer: DialogButtonBox {

@@ -1,5 +1,11 @@
+// Not `pragma ComponentBehavior: Bound`: Qt 6.4's dialog button box cannot make its buttons from
+// a delegate bound to this file ("Cannot create new component instance before completing the
+// previous"). Unbound, its ids are out of qmllint's sight inside the delegate.
+// qmllint disable unqualified
+
 import QtQuick
 import QtQuick.Templates as T
+import Orvella.Components
 
 // The buttons of an alert, at its trailing end.
 T.DialogButtonBox {
@@ -10,9 +16,9 @@ T.DialogButtonBox {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
     contentWidth: (contentItem as ListView).contentWidth
-    spacing: 8
-    leftPadding: 20
-    rightPadding: 20
+    spacing: Theme.controlSpacing
+    leftPadding: Theme.dialogPadding
+    rightPadding: Theme.dialogPadding
     topPadding: 8
     bottomPadding: 18
     alignment: Qt.AlignRight
@@ -23,7 +29,7 @@ T.DialogButtonBox {
     }
     contentItem: ListView {
         implicitWidth: contentWidth
-        implicitHeight: 28
+        implicitHeight: Theme.controlHeight
         model: control.contentModel
         spacing: control.spacing
         orientation: ListView.Horizontal

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -11,10 +13,10 @@ T.Menu {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
     margins: 0
-    padding: 5
+    padding: Theme.menuPadding
     overlap: 1
     font.family: Theme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: Theme.bodySize
     // Entries take their text and highlight colours from here; a destructive entry sets its own.
     palette.windowText: AppPalette.primary
     palette.highlight: AppPalette.accent
@@ -33,7 +35,7 @@ T.Menu {
     background: Rectangle {
         implicitWidth: 200
         implicitHeight: 30
-        radius: 9
+        radius: Theme.menuRadius
         color: AppPalette.surface
         border.color: AppPalette.line
     }

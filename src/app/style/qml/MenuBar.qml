@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -14,7 +16,7 @@ T.MenuBar {
     topPadding: 2
     bottomPadding: 2
     font.family: Theme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: Theme.bodySize
 
     delegate: MenuBarItem {}
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -24,7 +26,7 @@ T.MenuBarItem {
     }
     background: Rectangle {
         implicitHeight: 24
-        radius: 6
+        radius: Theme.entryRadius
         color: control.highlighted ? AppPalette.line : "transparent"
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -13,11 +15,11 @@ T.MenuItem {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: Theme.entryPadding
+    rightPadding: Theme.entryPadding
     topPadding: 5
     bottomPadding: 5
-    spacing: 24
+    spacing: Theme.shortcutSpacing
 
     // A shortcut written as text; a standard key has no text to show here.
     readonly property string shortcutText: action && typeof action.shortcut === "string" ? action.shortcut : ""
@@ -43,8 +45,8 @@ T.MenuItem {
     }
     background: Rectangle {
         implicitWidth: 180
-        implicitHeight: 26
-        radius: 6
+        implicitHeight: Theme.entryHeight
+        radius: Theme.entryRadius
         color: control.highlighted ? control.palette.highlight : "transparent"
         opacity: control.down ? 0.85 : 1
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -12,10 +14,10 @@ T.TextField {
                              contentHeight + topPadding + bottomPadding,
                              placeholder.implicitHeight + topPadding + bottomPadding)
     padding: 6
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: Theme.fieldPadding
+    rightPadding: Theme.fieldPadding
     font.family: Theme.fontFamily
-    font.pixelSize: 12
+    font.pixelSize: Theme.calloutSize
     color: AppPalette.primary
     selectionColor: AppPalette.accent
     selectedTextColor: "white"
@@ -38,8 +40,8 @@ T.TextField {
     }
     background: Rectangle {
         implicitWidth: 200
-        implicitHeight: 30
-        radius: 8
+        implicitHeight: Theme.fieldHeight
+        radius: Theme.fieldRadius
         color: AppPalette.surface
         border.width: control.activeFocus ? 2 : 1
         border.color: control.activeFocus ? Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.6)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvella.Components
@@ -18,7 +20,7 @@ T.ToolTip {
     topPadding: 5
     bottomPadding: 5
     font.family: Theme.fontFamily
-    font.pixelSize: 11
+    font.pixelSize: Theme.subheadlineSize
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 
     contentItem: Text {
@@ -29,7 +31,7 @@ T.ToolTip {
         color: AppPalette.primary
     }
     background: Rectangle {
-        radius: 7
+        radius: Theme.controlRadius
         color: AppPalette.surface
         border.color: AppPalette.line
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,7 +22,7 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 380
     modal: true
-    padding: 20
+    padding: Theme.dialogPadding
     palette.windowText: AppPalette.primary
     palette.text: AppPalette.primary
 
@@ -40,9 +42,9 @@ Dialog {
     header: Label {
         text: dialog.title
         textFormat: Text.PlainText
-        font.pixelSize: 14
+        font.pixelSize: Theme.dialogTitleSize
         font.weight: Font.DemiBold
-        padding: 20
+        padding: Theme.dialogPadding
     palette.windowText: AppPalette.primary
     palette.text: AppPalette.primary
         bottomPadding: 0
@@ -79,7 +81,7 @@ Dialog {
         }
     }
     background: Rectangle {
-        radius: 12
+        radius: Theme.dialogRadius
         color: AppPalette.background
         border.color: AppPalette.line
     }
