@@ -80,8 +80,9 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
 {
     const std::optional<QByteArray> text = m_repository.loadText();
     std::optional<DownloadRepository::Snapshot> snapshot;
+    QList<QByteArrayView> itemTexts;
     if (text)
-        snapshot = DownloadRepository::decode(*text);
+        snapshot = DownloadRepository::decode(*text, &itemTexts);
     m_writer = std::make_unique<SnapshotWriter>(m_repository, [this](const SnapshotWriter::Outcome &outcome) {
         QMetaObject::invokeMethod(this, [this, outcome] { snapshotWritten(outcome); }, Qt::QueuedConnection);
     });
@@ -98,7 +99,7 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     m_saved.reserve(m_items.size());
     for (const DownloadItem &item : std::as_const(m_items))
         m_saved.append(std::make_shared<const DownloadItem>(item));
-    m_writer->prime(m_saved, text.value_or(QByteArray()));
+    m_writer->prime(m_saved, text.value_or(QByteArray()), std::move(itemTexts));
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (isWaitingOrActive(m_items.at(row).status)) {
             m_saved[row] = nullptr;
