@@ -454,25 +454,23 @@ void DownloadManager::refreshProgress(const QUuid &id)
     const DownloadItem &item = m_items.at(*row);
     if (item.video)
         return;
+    // A finished item's connections are all full (see connectionProgress): nothing to hold for it,
+    // which spares a large library's start a map per item.
+    if (item.status == DownloadStatus::completed) {
+        m_progress.remove(id);
+        return;
+    }
 
-    const bool completed = item.status == DownloadStatus::completed;
     QMap<qint64, qint64> held;
     for (const DownloadSegment &segment : item.segments) {
-        if (completed) {
-            held[segment.index] = segment.end ? *segment.expectedBytes()
-                                              : item.totalBytes.value_or(item.downloadedBytes);
-            continue;
-        }
         const qint64 size = DownloadRepository::size(m_repository.part(id, segment.index));
         const auto limit = segment.end ? segment.expectedBytes() : item.totalBytes;
         // A file longer than its segment holds bytes of another version: start it afresh.
         held[segment.index] = !limit || size <= *limit ? size : 0;
     }
     m_progress[id] = held;
-    if (!completed) {
-        const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
-        editItem(id, ItemChange::Progress, [sum](DownloadItem &changed) { changed.downloadedBytes = sum; });
-    }
+    const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
+    editItem(id, ItemChange::Progress, [sum](DownloadItem &changed) { changed.downloadedBytes = sum; });
 }
 
 void DownloadManager::insertItem(const DownloadItem &item)
