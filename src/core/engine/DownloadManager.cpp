@@ -81,8 +81,9 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
 {
     const std::optional<QByteArray> text = m_repository.loadText();
     std::optional<DownloadRepository::Snapshot> snapshot;
+    QList<QByteArrayView> itemTexts;
     if (text)
-        snapshot = DownloadRepository::decode(*text);
+        snapshot = DownloadRepository::decode(*text, &itemTexts);
     m_writer = std::make_unique<SnapshotWriter>(m_repository, [this](const SnapshotWriter::Outcome &outcome) {
         QMetaObject::invokeMethod(this, [this, outcome] { snapshotWritten(outcome); }, Qt::QueuedConnection);
     });
@@ -99,7 +100,7 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     m_saved.reserve(m_items.size());
     for (const DownloadItem &item : std::as_const(m_items))
         m_saved.append(std::make_shared<const DownloadItem>(item));
-    m_writer->prime(m_saved, text.value_or(QByteArray()));
+    m_writer->prime(m_saved, text.value_or(QByteArray()), std::move(itemTexts));
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (isWaitingOrActive(m_items.at(row).status)) {
             m_saved[row] = nullptr;
@@ -457,15 +458,15 @@ void DownloadManager::refreshProgress(const QUuid &id)
     const DownloadItem &item = m_items.at(*row);
     if (item.video)
         return;
+    // A finished item's connections are all full (see connectionProgress): nothing to hold for it,
+    // which spares a large library's start a map per item.
+    if (item.status == DownloadStatus::completed) {
+        m_progress.remove(id);
+        return;
+    }
 
-    const bool completed = item.status == DownloadStatus::completed;
     QMap<qint64, qint64> held;
     for (const DownloadSegment &segment : item.segments) {
-        if (completed) {
-            held[segment.index] = segment.end ? *segment.expectedBytes()
-                                              : item.totalBytes.value_or(item.downloadedBytes);
-            continue;
-        }
         const qint64 size = DownloadRepository::size(m_repository.part(id, segment.index));
         const auto limit = segment.end ? segment.expectedBytes() : item.totalBytes;
         // A file longer than its segment holds bytes of another version: start it afresh.
@@ -474,7 +475,7 @@ void DownloadManager::refreshProgress(const QUuid &id)
     m_progress[id] = held;
     const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
     // An item whose count stands is left alone, so that its saved text stays good.
-    if (!completed && sum != item.downloadedBytes)
+    if (sum != item.downloadedBytes)
         editItem(id, ItemChange::Progress, [sum](DownloadItem &changed) { changed.downloadedBytes = sum; });
 }
 

@@ -1,7 +1,6 @@
 #include "engine/SnapshotWriter.h"
 
 #include "errors/DescribedError.h"
-#include "records/JsonReader.h"
 #include "records/RecordJson.h"
 
 SnapshotWriter::SnapshotWriter(DownloadRepository repository, Report report)
@@ -31,11 +30,11 @@ void SnapshotWriter::submit(Snapshot snapshot)
     m_changed.notify_all();
 }
 
-void SnapshotWriter::prime(Items items, QByteArray text)
+void SnapshotWriter::prime(Items items, QByteArray text, QList<QByteArrayView> itemTexts)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_priming = std::pair(std::move(items), std::move(text));
+        m_priming = Priming{std::move(items), std::move(text), std::move(itemTexts)};
     }
     m_changed.notify_all();
 }
@@ -53,9 +52,9 @@ void SnapshotWriter::work(std::stop_token stop)
         // A stop still lets the last snapshot reach the disk.
         m_changed.wait(lock, stop, [this] { return m_pending || m_priming; });
         if (m_priming && !stop.stop_requested()) {
-            const auto [items, text] = *std::exchange(m_priming, std::nullopt);
+            const Priming priming = *std::exchange(m_priming, std::nullopt);
             lock.unlock();
-            encodeAhead(items, text);
+            encodeAhead(priming);
             lock.lock();
             continue;
         }
@@ -72,21 +71,48 @@ void SnapshotWriter::work(std::stop_token stop)
     }
 }
 
-void SnapshotWriter::encodeAhead(const Items &items, const QByteArray &text)
+void SnapshotWriter::encodeAhead(const Priming &priming)
 {
+    const Items &items = priming.items;
+    const bool kept = priming.itemTexts.size() == items.size();
+    if (kept)
+        m_loaded = priming.text;
     m_written.reserve(items.size());
     try {
-        // Each item's own text in the document it was decoded from, in the same order.
-        const std::optional<QList<QByteArray>> texts =
-            text.isEmpty() ? std::nullopt : JsonReader::listedObjectTexts(text, "items");
-        const bool kept = texts && texts->size() == items.size();
         for (qsizetype row = 0; row < items.size(); ++row) {
             const auto &item = items.at(row);
-            m_written.insert(item->id, {item, kept ? texts->at(row) : RecordJson::toJson(*item)});
+            if (kept) {
+                const QByteArrayView text = priming.itemTexts.at(row);
+                m_written.insert(item->id, {item, QByteArray::fromRawData(text.data(), text.size()), true});
+            } else {
+                m_written.insert(item->id, {item, RecordJson::toJson(*item)});
+            }
         }
     } catch (...) {
         // An item that cannot be encoded fails its save, where the engine reports it.
     }
+}
+
+QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArray> &texts) const
+{
+    const QByteArrayView loaded(m_loaded);
+    const auto inLoaded = [&loaded](QByteArrayView text) {
+        return !text.isEmpty() && text.data() >= loaded.data() && text.data() + text.size() <= loaded.data() + loaded.size();
+    };
+    QList<QByteArrayView> pieces;
+    pieces.reserve(texts.size());
+    for (const QByteArray &text : texts) {
+        // Items that follow each other in the loaded snapshot as they do now go out as one piece.
+        if (!pieces.isEmpty() && inLoaded(pieces.constLast()) && inLoaded(text)) {
+            const char *end = pieces.constLast().data() + pieces.constLast().size();
+            if (end + 1 == text.constData() && *end == ',') {
+                pieces.last() = QByteArrayView(pieces.constLast().data(), text.constData() + text.size());
+                continue;
+            }
+        }
+        pieces.append(text);
+    }
+    return pieces;
 }
 
 SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
@@ -98,18 +124,23 @@ SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
     try {
         QList<QByteArray> texts;
         texts.reserve(snapshot.items.size());
+        bool anyLoaded = false;
         for (const auto &item : std::as_const(snapshot.items)) {
             const auto previous = m_written.constFind(item->id);
             const bool unchanged =
                 previous != m_written.cend() && (previous->item == item || *previous->item == *item);
             texts.append(unchanged ? previous->text : RecordJson::toJson(*item));
-            written.insert(item->id, {item, texts.constLast()});
+            const bool loaded = unchanged && previous->loaded;
+            written.insert(item->id, {item, texts.constLast(), loaded});
+            anyLoaded = anyLoaded || loaded;
         }
-        const QByteArray text = DownloadRepository::encode(snapshot.settings, texts);
         // Let go of the list before the slow part, so the main thread's next change need not copy it.
         snapshot.items = {};
-        m_repository.write(text);
+        m_repository.write(snapshot.settings, pieces(texts));
         m_written = std::move(written);
+        texts = {};
+        if (!anyLoaded)
+            m_loaded = {};
     } catch (...) {
         // Whatever went wrong, the engine shows it; nothing escapes this thread.
         outcome.failure = DescribedError::describe(std::current_exception());

@@ -5,6 +5,7 @@
 #include "records/DownloadSettings.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -64,10 +65,10 @@ public:
 
     /// Queues `snapshot` for writing, in place of one that has not started yet.
     void submit(Snapshot snapshot);
-    /// Takes the texts of the items loaded at start from the snapshot's `text` they were decoded
-    /// from (or encodes them, if it does not hold them), ahead of any save: the first save after a
-    /// start then only writes.
-    void prime(Items items, QByteArray text);
+    /// Keeps the texts of the items loaded at start, `itemTexts` in the snapshot's `text` they were
+    /// decoded from (or encodes the items, when there are none), ahead of any save: the first save
+    /// after a start then only writes.
+    void prime(Items items, QByteArray text, QList<QByteArrayView> itemTexts);
     /// Blocks until every snapshot handed over so far is on disk (or has failed).
     void waitUntilWritten();
 
@@ -77,20 +78,33 @@ private:
     {
         std::shared_ptr<const DownloadItem> item;
         QByteArray text;
+        /// Whether `text` lies in the loaded snapshot's text instead of a buffer of its own.
+        bool loaded = false;
+    };
+    /// The items loaded at start with their texts, waiting to be taken in.
+    struct Priming
+    {
+        Items items;
+        QByteArray text;
+        QList<QByteArrayView> itemTexts;
     };
 
     void work(std::stop_token stop);
-    void encodeAhead(const Items &items, const QByteArray &text);
+    void encodeAhead(const Priming &priming);
+    /// The items' texts as pieces to write, one item each or several joined by commas.
+    [[nodiscard]] QList<QByteArrayView> pieces(const QList<QByteArray> &texts) const;
     [[nodiscard]] Outcome write(Snapshot snapshot);
 
     DownloadRepository m_repository;
     Report m_report;
+    /// The snapshot loaded at start, while texts of `m_written` lie in it; the writer thread's own.
+    QByteArray m_loaded;
     /// The items of the last write with their texts; the writer thread's own.
     QHash<QUuid, EncodedItem> m_written;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<Snapshot> m_pending;
-    std::optional<std::pair<Items, QByteArray>> m_priming;
+    std::optional<Priming> m_priming;
     bool m_writing = false;
     std::jthread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "files/DownloadRepository.h"
 
 #include "errors/CorruptDataError.h"
+#include "errors/DecodingError.h"
 #include "errors/FileError.h"
 #include "records/JsonReader.h"
 #include "records/RecordJson.h"
@@ -11,13 +12,16 @@
 #include <QFileInfo>
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -106,21 +110,37 @@ QByteArray readWholeFile(const QString &path)
     }
 }
 
-void writeAll(int descriptor, const QByteArray &bytes, const QString &path)
+/// Writes `pieces` one after the other, gathered into few calls, without joining them in memory.
+void writeAll(int descriptor, const QList<QByteArrayView> &pieces, const QString &path)
 {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno != EINTR)
+    std::vector<iovec> vectors;
+    vectors.reserve(std::size_t(pieces.size()));
+    for (const QByteArrayView piece : pieces) {
+        if (!piece.isEmpty())
+            vectors.push_back({const_cast<char *>(piece.data()), std::size_t(piece.size())});
+    }
+    const long batch = std::max(1L, ::sysconf(_SC_IOV_MAX));
+    for (std::size_t next = 0; next < vectors.size();) {
+        const int count = int(std::min<std::size_t>(vectors.size() - next, std::size_t(batch)));
+        ssize_t written = ::writev(descriptor, vectors.data() + next, count);
+        if (written < 0 && errno != EINTR)
             throw FileError::fromErrno(path);
-        if (count > 0)
-            written += count;
+        // A short write leaves the rest of a piece for the next call.
+        while (written > 0) {
+            iovec &vector = vectors[next];
+            const std::size_t taken = std::min(vector.iov_len, std::size_t(written));
+            vector.iov_base = static_cast<char *>(vector.iov_base) + taken;
+            vector.iov_len -= taken;
+            written -= ssize_t(taken);
+            if (vector.iov_len == 0)
+                ++next;
+        }
     }
 }
 
 /// A temporary file next to `path`, flushed to disk, then renamed over it. The file is
 /// readable by its owner only: it holds every link, with any password in it.
-void writeAtomically(const QString &path, const QByteArray &bytes)
+void writeAtomically(const QString &path, const QList<QByteArrayView> &pieces)
 {
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int opened = ::mkostemp(temporary.data(), O_CLOEXEC); // created 0600
@@ -128,7 +148,7 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
         throw FileError::fromErrno(path);
     const Descriptor descriptor(opened);
     try {
-        writeAll(descriptor.get(), bytes, path);
+        writeAll(descriptor.get(), pieces, path);
         if (::fdatasync(descriptor.get()) != 0)
             throw FileError::fromErrno(path);
         if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
@@ -147,6 +167,36 @@ DownloadRepository::Snapshot decodeSnapshot(const QByteArray &bytes)
         RecordJson::fromJson<DownloadSettings>(json.member(u"settings")),
         json.member(u"items").elements(&RecordJson::fromJson<DownloadItem>),
     };
+}
+
+/// The same, parsing one item at a time, which keeps a large library's start quick and small; none
+/// when the document is not of the usual shape or has a fault, which `decodeSnapshot` then names.
+std::optional<DownloadRepository::Snapshot> decodeItemByItem(const QByteArray &bytes, QList<QByteArrayView> &itemTexts)
+{
+    QList<DownloadItem> items;
+    try {
+        const std::optional<JsonReader> json =
+            JsonReader::parseListed(
+                bytes, "items",
+                [&](qsizetype count) {
+                    items.reserve(count);
+                    itemTexts.reserve(count);
+                },
+                [&](const JsonReader &item, QByteArrayView text) {
+                    items.append(RecordJson::fromJson<DownloadItem>(item));
+                    itemTexts.append(text);
+                });
+        if (json) {
+            return DownloadRepository::Snapshot{
+                json->member(u"version").integer(),
+                RecordJson::fromJson<DownloadSettings>(json->member(u"settings")),
+                std::move(items),
+            };
+        }
+    } catch (const DecodingError &) {
+    }
+    itemTexts.clear();
+    return std::nullopt;
 }
 
 } // namespace
@@ -180,9 +230,13 @@ std::optional<QByteArray> DownloadRepository::loadText() const
     return readWholeFile(path);
 }
 
-DownloadRepository::Snapshot DownloadRepository::decode(const QByteArray &text)
+DownloadRepository::Snapshot DownloadRepository::decode(const QByteArray &text, QList<QByteArrayView> *itemTexts)
 {
-    Snapshot snapshot = decodeSnapshot(text);
+    QList<QByteArrayView> texts;
+    std::optional<Snapshot> quick = decodeItemByItem(text, texts);
+    Snapshot snapshot = quick ? std::move(*quick) : decodeSnapshot(text);
+    if (itemTexts)
+        *itemTexts = std::move(texts);
     if (snapshot.version != currentVersion)
         throw CorruptDataError();
     return snapshot;
@@ -195,28 +249,28 @@ void DownloadRepository::save(const DownloadSettings &settings, const QList<Down
     texts.reserve(items.size());
     for (const DownloadItem &item : items)
         texts.append(RecordJson::toJson(item));
-    write(encode(settings, texts));
+    write(settings, QList<QByteArrayView>(texts.cbegin(), texts.cend()));
 }
 
-QByteArray DownloadRepository::encode(const DownloadSettings &settings, const QList<QByteArray> &itemTexts)
+void DownloadRepository::write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts) const
 {
-    JsonWriter json;
-    json.beginObject();
-    json.member("version"_L1, currentVersion);
-    json.key("settings"_L1);
-    RecordJson::write(json, settings);
-    json.key("items"_L1);
-    json.beginArray();
-    for (const QByteArray &text : itemTexts)
-        json.raw(text);
-    json.endArray();
-    json.endObject();
-    return json.take();
-}
-
-void DownloadRepository::write(const QByteArray &snapshot) const
-{
-    writeAtomically(stateURL().toLocalFile(), snapshot);
+    JsonWriter head;
+    head.beginObject();
+    head.member("version"_L1, currentVersion);
+    head.key("settings"_L1);
+    RecordJson::write(head, settings);
+    head.key("items"_L1);
+    head.beginArray();
+    QList<QByteArrayView> pieces;
+    pieces.reserve(2 * itemTexts.size() + 1);
+    pieces.append(head.text());
+    for (const QByteArrayView text : itemTexts) {
+        if (pieces.size() > 1)
+            pieces.append(QByteArrayView(","));
+        pieces.append(text);
+    }
+    pieces.append(QByteArrayView("]}"));
+    writeAtomically(stateURL().toLocalFile(), pieces);
 }
 
 QUrl DownloadRepository::folder(const QUuid &id) const

@@ -3,6 +3,7 @@
 #include "records/DownloadItem.h"
 #include "records/DownloadSettings.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -42,16 +43,17 @@ public:
     /// The snapshot's text as it is on disk, for decode; none before the first save. Throws FileError.
     [[nodiscard]] std::optional<QByteArray> loadText() const;
     /// Throws DecodingError when `text` does not decode and CorruptDataError for a version other than 1.
-    [[nodiscard]] static Snapshot decode(const QByteArray &text);
+    /// `itemTexts`, if given, receives each item's text as `text` spells it, in order, or stays empty
+    /// when they could not be told apart.
+    [[nodiscard]] static Snapshot decode(const QByteArray &text, QList<QByteArrayView> *itemTexts = nullptr);
 
     /// Replaces "state.json" atomically: on any failure the previous file stays whole.
     /// Throws EncodingError or FileError.
     void save(const DownloadSettings &settings, const QList<DownloadItem> &items) const;
-    /// The snapshot's text around the items' JSON texts, for a caller that keeps them. Throws
-    /// EncodingError.
-    [[nodiscard]] static QByteArray encode(const DownloadSettings &settings, const QList<QByteArray> &itemTexts);
-    /// Replaces "state.json" atomically with an encoded snapshot. Throws FileError.
-    void write(const QByteArray &snapshot) const;
+    /// Replaces "state.json" atomically with the snapshot of `settings` around the items' JSON texts, for
+    /// a caller that keeps them: each text is one item's, or several items' already joined by commas. The
+    /// texts are written from where they lie, never joined in memory. Throws EncodingError or FileError.
+    void write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts) const;
 
     /// The item's part folder, "Parts/<UUID>/" (nothing is created).
     [[nodiscard]] QUrl folder(const QUuid &id) const;

@@ -7,7 +7,10 @@
 #include <QJsonParseError>
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using simdjson::dom::element_type;
 
@@ -78,11 +81,73 @@ simdjson::padded_string_view padded(const QByteArray &json, simdjson::padded_str
 }
 
 /// `text` without the white space that follows it up to the next separator.
+bool isWhiteSpace(char character)
+{
+    return character == ' ' || character == '\n' || character == '\r' || character == '\t';
+}
+
 std::string_view trimmedEnd(std::string_view text)
 {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
+    while (!text.empty() && isWhiteSpace(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+/// Where the objects of the top object's list under a key sit in a document, and the list's brackets.
+struct ListedSpans
+{
+    qsizetype open = 0;
+    qsizetype close = 0;
+    /// Offset and length of each object's text.
+    QList<std::pair<qsizetype, qsizetype>> objects;
+};
+
+/// The list under the top object's last member `key`, found without building any value; none when
+/// the document is not an object, that member is not a list of objects, or simdjson refuses what it
+/// passes on the way. The values it skips are not checked.
+std::optional<ListedSpans> findListedObjects(simdjson::padded_string_view text, std::string_view key)
+{
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object top;
+    if (parser.iterate(text).get(document) != simdjson::SUCCESS
+        || document.get_object().get(top) != simdjson::SUCCESS)
+        return std::nullopt;
+    const char *const base = text.data();
+    std::optional<ListedSpans> found;
+    for (auto field : top) {
+        std::string_view name;
+        if (field.unescaped_key().get(name) != simdjson::SUCCESS)
+            return std::nullopt;
+        if (name != key)
+            continue; // the member's value is skipped unread
+        simdjson::ondemand::value value;
+        const char *at = nullptr;
+        simdjson::ondemand::array list;
+        if (field.value().get(value) != simdjson::SUCCESS || value.current_location().get(at) != simdjson::SUCCESS
+            || value.get_array().get(list) != simdjson::SUCCESS)
+            return std::nullopt;
+        ListedSpans spans;
+        spans.open = at - base;
+        std::size_t end = std::size_t(spans.open) + 1;
+        for (auto element : list) {
+            simdjson::ondemand::object object;
+            std::string_view objectText;
+            if (element.get_object().get(object) != simdjson::SUCCESS
+                || object.raw_json().get(objectText) != simdjson::SUCCESS)
+                return std::nullopt;
+            objectText = trimmedEnd(objectText);
+            spans.objects.append({objectText.data() - base, qsizetype(objectText.size())});
+            end = std::size_t(objectText.data() - base) + objectText.size();
+        }
+        while (end < text.size() && isWhiteSpace(base[end]))
+            ++end;
+        if (end >= text.size() || base[end] != ']')
+            return std::nullopt;
+        spans.close = qsizetype(end);
+        found = std::move(spans);
+    }
+    return found;
 }
 
 bool isContainer(const simdjson::dom::element &value)
@@ -94,8 +159,18 @@ bool isContainer(const simdjson::dom::element &value)
 
 struct JsonReader::Document
 {
+    /// The last URL read from a member, by the member's name.
+    struct UrlMemo
+    {
+        QStringView key;
+        std::string text;
+        QUrl url;
+    };
+
     simdjson::dom::parser parser;
     simdjson::dom::element top;
+    /// Most items of a library share their folder: reading it once keeps one copy of it in memory.
+    mutable std::vector<UrlMemo> urls;
 };
 
 JsonReader::JsonReader(const QJsonValue &value, const QString &path)
@@ -115,7 +190,7 @@ JsonReader::JsonReader(const QJsonValue &value, const QString &path)
 
 JsonReader::JsonReader(std::shared_ptr<const Document> document, const QString &path)
     : m_document(std::move(document))
-    , m_value(m_document->top)
+    , m_value(m_document ? m_document->top : simdjson::dom::element())
     , m_rootPath(path)
 {
 }
@@ -140,52 +215,56 @@ QString JsonReader::path() const
 
 JsonReader JsonReader::parse(const QByteArray &json)
 {
+    std::shared_ptr<const Document> document = parsed(json);
+    if (!document) {
+        document = parsed(qtNormalized(json));
+        if (!document)
+            throw DecodingError(QString(), QStringLiteral("is not valid JSON"));
+    }
+    return JsonReader(std::move(document), QString());
+}
+
+std::shared_ptr<const JsonReader::Document> JsonReader::parsed(const QByteArray &json)
+{
     auto document = std::make_shared<Document>();
     simdjson::dom::element top;
     const bool unpadded = !isPadded(json);
     if (document->parser.parse(json.constData(), std::size_t(json.size()), unpadded).get(top) != simdjson::SUCCESS
-        || !isContainer(top)) {
-        const QByteArray normalized = qtNormalized(json);
-        if (document->parser.parse(normalized.constData(), std::size_t(normalized.size())).get(top)
-            != simdjson::SUCCESS)
-            throw DecodingError(QString(), QStringLiteral("is not valid JSON"));
-    }
+        || !isContainer(top))
+        return nullptr;
     document->top = top;
-    return JsonReader(std::shared_ptr<const Document>(std::move(document)), QString());
+    return document;
 }
 
-std::optional<QList<QByteArray>> JsonReader::listedObjectTexts(const QByteArray &json, std::string_view key)
+std::optional<JsonReader> JsonReader::parseListed(const QByteArray &json, std::string_view key,
+                                                  const ListedObjectCount &count, const ListedObjectRead &read)
 {
     simdjson::padded_string copy;
-    simdjson::ondemand::parser parser;
-    simdjson::ondemand::document document;
-    simdjson::ondemand::object top;
-    if (parser.iterate(padded(json, copy)).get(document) != simdjson::SUCCESS
-        || document.get_object().get(top) != simdjson::SUCCESS)
+    const simdjson::padded_string_view text = padded(json, copy);
+    const std::optional<ListedSpans> spans = findListedObjects(text, key);
+    if (!spans)
         return std::nullopt;
-    std::optional<QList<QByteArray>> texts;
-    for (auto field : top) {
-        std::string_view name;
-        if (field.unescaped_key().get(name) != simdjson::SUCCESS)
+    // The rest is checked as `parse` checks a whole document: the document with that list emptied.
+    std::shared_ptr<const Document> rest = parsed(json.left(spans->open + 1) + json.mid(spans->close));
+    if (!rest)
+        return std::nullopt;
+    simdjson::dom::parser objectParser;
+    // Each object sits two levels down in the whole document.
+    if (objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS)
+        return std::nullopt;
+    const QString listPath = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    // The objects' readers share the rest's memos.
+    const JsonReader list(rest, listPath);
+    count(spans->objects.size());
+    for (qsizetype index = 0; index < spans->objects.size(); ++index) {
+        const auto [offset, length] = spans->objects.at(index);
+        simdjson::dom::element object;
+        // Read in place: the rest of the document follows each object, so the padding is there.
+        if (objectParser.parse(text.data() + offset, std::size_t(length), false).get(object) != simdjson::SUCCESS)
             return std::nullopt;
-        if (name != key)
-            continue; // the member's value is skipped unread
-        simdjson::ondemand::array list;
-        if (field.value().get_array().get(list) != simdjson::SUCCESS)
-            return std::nullopt;
-        QList<QByteArray> found;
-        for (auto element : list) {
-            simdjson::ondemand::object object;
-            std::string_view text;
-            if (element.get_object().get(object) != simdjson::SUCCESS
-                || object.raw_json().get(text) != simdjson::SUCCESS)
-                return std::nullopt;
-            text = trimmedEnd(text);
-            found.append(QByteArray(text.data(), qsizetype(text.size())));
-        }
-        texts = std::move(found);
+        read(JsonReader(object, &list, {}, index), QByteArrayView(json.constData() + offset, length));
     }
-    return texts;
+    return JsonReader(std::move(rest), QString());
 }
 
 JsonReader JsonReader::member(QStringView key) const
@@ -255,10 +334,24 @@ QUuid JsonReader::uuid() const
 
 QUrl JsonReader::url() const
 {
-    const QString text = string();
+    const std::string_view utf8 = this->utf8();
+    const Document *document = this->document();
+    Document::UrlMemo *memo = nullptr;
+    if (document && !m_key.isEmpty()) {
+        const auto found = std::find_if(document->urls.begin(), document->urls.end(),
+                                        [this](const Document::UrlMemo &memo) { return memo.key == m_key; });
+        memo = found != document->urls.end() ? &*found : &document->urls.emplace_back(Document::UrlMemo{m_key, {}, {}});
+        if (!memo->url.isEmpty() && memo->text == utf8)
+            return memo->url;
+    }
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid())
         fail(QStringLiteral("is not a valid URL"));
+    if (memo) {
+        memo->text = utf8;
+        memo->url = url;
+    }
     return url;
 }
 
@@ -293,6 +386,14 @@ simdjson::dom::array JsonReader::array() const
     if (m_value.type() != element_type::ARRAY)
         fail(QStringLiteral("should be a list"));
     return m_value.get_array().value_unsafe();
+}
+
+const JsonReader::Document *JsonReader::document() const
+{
+    const JsonReader *reader = this;
+    while (reader->m_parent)
+        reader = reader->m_parent;
+    return reader->m_document.get();
 }
 
 std::string_view JsonReader::utf8() const

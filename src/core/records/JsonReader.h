@@ -3,6 +3,7 @@
 #include "errors/DecodingError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
@@ -36,11 +37,20 @@ public:
     /// `padding` to spare in its capacity, else copied once.
     [[nodiscard]] static JsonReader parse(const QByteArray &json);
 
-    /// The objects listed under the top object's member `key` (its last occurrence), each as the
-    /// document spells it, found without building any value; none when the document holds no such
-    /// list of objects. For a document `parse` accepted.
-    [[nodiscard]] static std::optional<QList<QByteArray>> listedObjectTexts(const QByteArray &json,
-                                                                            std::string_view key);
+    /// Called once with the number of objects in the list, before the first of them.
+    using ListedObjectCount = std::function<void(qsizetype count)>;
+    /// Called with each object of a list and its text as the document spells it.
+    using ListedObjectRead = std::function<void(const JsonReader &object, QByteArrayView text)>;
+
+    /// A document read as `parse` reads it, except for the list under the top object's member `key`
+    /// (its last occurrence): each of its objects is parsed on its own and handed to `read` in order,
+    /// so that a long list never needs the memory of a whole parsed document. Returns the top, where
+    /// that member then holds an empty list. None when the document is not an object whose `key` lists
+    /// objects, or when simdjson refuses it; `parse` then reads it and names the fault. Exceptions of
+    /// `read` pass through.
+    [[nodiscard]] static std::optional<JsonReader> parseListed(const QByteArray &json, std::string_view key,
+                                                               const ListedObjectCount &count,
+                                                               const ListedObjectRead &read);
 
     /// Where the value sits, such as items[2].status. Built only when asked for: a reader of a
     /// member or an element refers to its parent, which must outlive it.
@@ -90,7 +100,8 @@ public:
     [[nodiscard]] QString string() const;
     /// The 36-character hyphenated form.
     [[nodiscard]] QUuid uuid() const;
-    /// Any URL that parses strictly.
+    /// Any URL that parses strictly. A text that the same member of the previous object read
+    /// held too gives that URL again, shared, instead of being parsed anew.
     [[nodiscard]] QUrl url() const;
     /// Seconds since 2001-01-01 00:00:00 UTC.
     [[nodiscard]] QDateTime date() const;
@@ -102,12 +113,16 @@ private:
     struct Document;
 
     JsonReader(std::shared_ptr<const Document> document, const QString &path);
+    /// The document as simdjson reads it; none when it refuses it or its top is not an object or a list.
+    [[nodiscard]] static std::shared_ptr<const Document> parsed(const QByteArray &json);
     JsonReader(simdjson::dom::element value, const JsonReader *parent, QStringView key, qsizetype index);
 
     /// The member named `key` of this object, the last one when the key repeats; none when absent.
     [[nodiscard]] std::optional<simdjson::dom::element> find(QStringView key) const;
     [[nodiscard]] simdjson::dom::array array() const;
     [[nodiscard]] std::string_view utf8() const;
+    /// The document this value belongs to; none for a reader made from a QJsonValue's copy.
+    [[nodiscard]] const Document *document() const;
 
     /// Held by the top of a document only.
     std::shared_ptr<const Document> m_document;

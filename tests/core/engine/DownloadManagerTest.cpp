@@ -5,6 +5,7 @@
 #include "errors/DecodingError.h"
 #include "errors/DownloadError.h"
 #include "files/DownloadRepository.h"
+#include "records/SavedForm.h"
 #include "Thrown.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -146,6 +148,46 @@ TEST_F(DownloadManagerTest, RestorePausesUnfinishedItemsAndRebuildsProgressFromP
     // The first save reuses the loaded texts of untouched items only: the paused ones are saved as changed.
     engine.updateSettings(engine.settings());
     EXPECT_TRUE(harness.waitForSavedLibrary());
+}
+
+TEST_F(DownloadManagerTest, SavesAfterAStartKeepTheLoadedTextsAndWriteWhatAFreshEncodingWrites)
+{
+    QList<DownloadItem> items;
+    for (int number = 0; number < 6; ++number) {
+        DownloadItem item = httpItem(number == 3 ? DownloadStatus::queued : DownloadStatus::completed);
+        item.filename = u"file-%1 \"quoted\", [bracketed] {braced}.bin"_s.arg(number);
+        items.append(item);
+    }
+    const DownloadSettings settings = DownloadSettings::forDirectory(folder(harness.targetPath()));
+    QTemporaryDir elsewhere;
+    const auto freshlyEncoded = [&](const QList<DownloadItem> &library) {
+        DownloadRepository(folder(elsewhere.path())).save(settings, library);
+        return EngineHarness::fileContents(elsewhere.path() + u"/state.json"_s);
+    };
+    saveLibrary(settings, items);
+
+    DownloadManager &engine = harness.open(); // the queued item comes back paused: it is saved anew
+    engine.updateSettings(settings);
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_EQ(savedState(), freshlyEncoded(engine.items()));
+    // Dropping an item in the middle joins the loaded texts on either side of it.
+    engine.remove(items.at(1).id);
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_EQ(savedState(), freshlyEncoded(engine.items()));
+
+    // A document spelled with white space keeps each unchanged item's spelling, and loads alike.
+    const QByteArray indented = QJsonDocument::fromJson(savedState()).toJson(QJsonDocument::Indented);
+    harness.close();
+    QFile file(harness.dataPath() + u"/state.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(indented);
+    file.close();
+    DownloadManager &reopened = harness.open();
+    const QList<DownloadItem> loaded = reopened.items();
+    reopened.remove(loaded.at(2).id);
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_TRUE(savedState().contains("\"id\": \"" + SavedForm::uuidText(loaded.at(0).id).toUtf8() + '"'));
+    EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, loaded.mid(0, 2) + loaded.mid(3));
 }
 
 TEST_F(DownloadManagerTest, AnUnreadableSnapshotStopsTheEngineAndStaysUntouched)

@@ -1,0 +1,110 @@
+#include "records/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// What parseListed handed over: each object's "n" member and its text, and the path of its reader.
+struct Listed
+{
+    QList<qint64> numbers;
+    QList<QByteArray> texts;
+    QStringList paths;
+    qsizetype count = -1;
+    std::optional<JsonReader> top;
+};
+
+Listed listed(const QByteArray &json)
+{
+    Listed result;
+    result.top = JsonReader::parseListed(
+        json, "items", [&result](qsizetype count) { result.count = count; },
+        [&result](const JsonReader &object, QByteArrayView text) {
+            result.numbers.append(object.member(u"n").integer());
+            result.texts.append(text.toByteArray());
+            result.paths.append(object.path());
+        });
+    return result;
+}
+
+struct ListedCase
+{
+    const char *description;
+    QByteArray json;
+    QList<qint64> numbers;
+    QList<QByteArray> texts;
+};
+
+} // namespace
+
+TEST(JsonReaderTest, ParseListedHandsOverTheLastListsObjectsAsTheDocumentSpellsThem)
+{
+    const QList<ListedCase> cases = {
+        {"compact", R"({"version":1,"items":[{"n":1},{"n":2,"m":"x"}]})", {1, 2}, {R"({"n":1})", R"({"n":2,"m":"x"})"}},
+        {"the last of a repeated key",
+         R"({"items":[{"n":1}],"other":{"items":[{"n":7}]},"items":[{"n":2}]})",
+         {2},
+         {R"({"n":2})"}},
+        {"a key spelled with an escape", R"({"item\u0073":[{"n":3}]})", {3}, {R"({"n":3})"}},
+        {"nested objects and lists, brackets in texts",
+         R"({"items":[{"a":{"items":[{"n":9}]},"s":"}],[{","n":4},{"n":5,"b":[[],{}]}]})",
+         {4, 5},
+         {R"({"a":{"items":[{"n":9}]},"s":"}],[{","n":4})", R"({"n":5,"b":[[],{}]})"}},
+        {"white space between the objects",
+         "{ \"items\" : [ {\"n\":6} ,\n\t{ \"n\" : 7 } \r\n] }",
+         {6, 7},
+         {R"({"n":6})", R"({ "n" : 7 })"}},
+        {"an empty list", R"({"items":[],"version":1})", {}, {}},
+    };
+    for (const ListedCase &test : cases) {
+        SCOPED_TRACE(test.description);
+        const Listed result = listed(test.json);
+        ASSERT_TRUE(result.top.has_value());
+        EXPECT_EQ(result.numbers, test.numbers);
+        EXPECT_EQ(result.texts, test.texts);
+        EXPECT_EQ(result.count, test.numbers.size());
+        // The top reads the rest of the document, with the list emptied.
+        EXPECT_EQ(result.top->member(u"items").elements(&JsonReader::integer), QList<qint64>{});
+    }
+}
+
+TEST(JsonReaderTest, ParseListedNamesEachObjectByItsPlaceInTheList)
+{
+    const Listed result = listed(R"({"items":[{"n":1},{"n":2}]})");
+    EXPECT_EQ(result.paths, (QStringList{u"items[0]"_s, u"items[1]"_s}));
+    try {
+        (void)listed(R"({"items":[{"n":1},{"n":"2"}]})");
+        ADD_FAILURE() << "read";
+    } catch (const DecodingError &error) {
+        EXPECT_EQ(error.path(), u"items[1].n"_s);
+    }
+}
+
+TEST(JsonReaderTest, ParseListedLeavesDocumentsOfAnotherShapeOrWithFaultsToParse)
+{
+    for (const char *json : {
+             "",
+             "[]",
+             R"({"version":1})",                                // no list
+             R"({"items":{"n":1}})",                            // not a list
+             R"({"items":[{"n":1},2]})",                        // not only objects
+             R"({"items":[{"n":1}],"items":3})",                // the last one is no list
+             R"({"items":[{"n":1},]})",                         // a fault between the objects
+             R"({"items":[{"n":1,}]})",                         // a fault inside an object
+             R"({"items":[{"n":1}],"other":[1,,2]})",           // a fault in a member passed over
+             R"({"items":[{"n":1}]} trailing)",                 // text after the top
+             R"({"items":[{"n":18446744073709551616}]})",       // a number beyond 64 bits
+             "{\"items\":[{\"n\":1,\"s\":\"\xff\"}]}",          // not UTF-8
+         }) {
+        SCOPED_TRACE(json);
+        EXPECT_FALSE(listed(json).top.has_value());
+    }
+}
