@@ -27,17 +27,6 @@ template <typename Enum, typename Value, std::size_t count>
     return cases<Enum>(table, std::make_index_sequence<count>());
 }
 
-/// The case among `cases` whose raw value is exactly `text`, letter case included.
-template <typename Enum, std::size_t count>
-[[nodiscard]] std::optional<Enum> find(const std::array<Enum, count> &cases, QStringView text)
-{
-    for (const Enum candidate : cases) {
-        if (candidate.rawValue() == text)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 } // namespace RawValue
 
 /// The one way an enumeration maps to its raw values and back. `Enum` wraps a plain
