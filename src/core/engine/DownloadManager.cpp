@@ -3,6 +3,7 @@
 #include "errors/DescribedError.h"
 #include "errors/DownloadError.h"
 #include "engine/EngineLink.h"
+#include "engine/EngineLog.h"
 #include "engine/HttpTransferRun.h"
 #include "engine/PartFolderRemover.h"
 #include "engine/RunState.h"
@@ -438,8 +439,9 @@ void DownloadManager::discardPartsQuietly(const QUuid &id)
 {
     try {
         discardParts(id);
-    } catch (const DescribedError &) {
+    } catch (const DescribedError &error) {
         // A part folder left behind harms nothing and never holds anything up.
+        qCDebug(engineLog) << "part folder left behind:" << error.description();
     }
 }
 
@@ -670,6 +672,7 @@ void DownloadManager::startTask(const DownloadItem &item)
     const bool video = item.video.has_value();
     RunState &run = d->runs[id];
     run.token = token;
+    qCDebug(engineLog) << "run started:" << id << (video ? "video" : "direct");
     editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
     try {
         run.task = std::make_shared<TransferTask>(d->link, [link = d->link, id, token, video](std::stop_token stop) {
@@ -692,6 +695,7 @@ void DownloadManager::startTask(const DownloadItem &item)
 
 void DownloadManager::runEnded(const QUuid &id)
 {
+    qCDebug(engineLog) << "run ended:" << id;
     RunState &run = d->runs[id];
     const auto task = std::exchange(run.task, nullptr);
     run.disown();
