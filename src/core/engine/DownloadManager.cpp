@@ -670,12 +670,12 @@ void DownloadManager::startTask(const DownloadItem &item)
     const QUuid id = item.id;
     const QUuid token = QUuid::createUuid();
     const bool video = item.video.has_value();
-    RunState &run = d->runs[id];
-    run.token = token;
+    d->runs[id].token = token;
     qCDebug(engineLog) << "run started:" << id << (video ? "video" : "direct");
+    // The views hear of this edit and may change the records meanwhile: each use looks its own up.
     editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
     try {
-        run.task = std::make_shared<TransferTask>(d->link, [link = d->link, id, token, video](std::stop_token stop) {
+        d->runs[id].task = std::make_shared<TransferTask>(d->link, [link = d->link, id, token, video](std::stop_token stop) {
             if (video)
                 VideoTransferRun(link, id, token, stop).run();
             else
@@ -684,7 +684,7 @@ void DownloadManager::startTask(const DownloadItem &item)
         });
     } catch (const std::system_error &error) {
         // No thread for the transfer: the item fails instead of holding its slot forever.
-        run.token = QUuid();
+        d->runs[id].token = QUuid();
         dropIfEmpty(id);
         editItem(id, ItemChange::Status, [&](DownloadItem &changed) {
             changed.status = DownloadStatus::failed;
