@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-ConnectionProgressModel::ConnectionProgressModel(QObject *parent) : ProgressCellModel(parent) {}
+ConnectionProgressModel::ConnectionProgressModel(QObject *parent) : StatusCellModel(parent) {}
 
 ConnectionProgressModel::Cell ConnectionProgressModel::cell(const ConnectionProgress &connection,
                                                             DownloadStatus status)
@@ -51,24 +51,9 @@ void ConnectionProgressModel::setConnections(const QList<ConnectionProgress> &co
         emit columnsChanged();
 }
 
-void ConnectionProgressModel::setStatus(DownloadStatus status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
-    rebuild();
-    emit statusChanged();
-}
-
 void ConnectionProgressModel::setConnectionsValue(const QVariant &connections)
 {
     setConnections(connections.value<QList<ConnectionProgress>>());
-}
-
-void ConnectionProgressModel::setStatusValue(int status)
-{
-    if (const std::optional<DownloadStatus> known = ProgressText::statusFromValue(status))
-        setStatus(*known);
 }
 
 bool ConnectionProgressModel::showsNote() const
@@ -95,7 +80,7 @@ void ConnectionProgressModel::rebuild()
 {
     QList<Row> rows;
     for (const ConnectionProgress &connection : std::as_const(m_connections)) {
-        const Cell shown = cell(connection, m_status);
+        const Cell shown = cell(connection, status());
         rows.append({QString::number(connection.id),
                      {
                          {LabelRole, shown.label},

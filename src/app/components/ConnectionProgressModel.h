@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ProgressCellModel.h"
+#include "StatusCellModel.h"
 
 #include "records/ConnectionProgress.h"
-#include "records/DownloadStatus.h"
 
 #include <QColor>
 #include <QQmlEngine>
@@ -13,14 +12,12 @@
 /// The cells of the connection grid: one per connection of an HTTP download, in list order.
 /// QML sets `connections` (a QList<ConnectionProgress> in a QVariant) and `status`
 /// (DownloadStatus::Value as an int).
-class ConnectionProgressModel : public ProgressCellModel
+class ConnectionProgressModel : public StatusCellModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant connections READ connectionsValue WRITE setConnectionsValue NOTIFY connectionsChanged)
-    Q_PROPERTY(int status READ statusValue WRITE setStatusValue NOTIFY statusChanged)
     Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
-    Q_PROPERTY(bool animated READ animated NOTIFY statusChanged)
     /// Some connection's total is unknown, so some cell shows the note instead of a bar.
     Q_PROPERTY(bool showsNote READ showsNote NOTIFY connectionsChanged)
 
@@ -57,16 +54,10 @@ public:
 
     [[nodiscard]] QList<ConnectionProgress> connections() const { return m_connections; }
     void setConnections(const QList<ConnectionProgress> &connections);
-    [[nodiscard]] DownloadStatus status() const { return m_status; }
-    void setStatus(DownloadStatus status);
 
     [[nodiscard]] QVariant connectionsValue() const { return QVariant::fromValue(m_connections); }
     void setConnectionsValue(const QVariant &connections);
-    [[nodiscard]] int statusValue() const { return int(DownloadStatus::Value(m_status)); }
-    void setStatusValue(int status);
     [[nodiscard]] int columns() const { return columnsFor(m_connections.size()); }
-    /// The bars animate while the download is downloading.
-    [[nodiscard]] bool animated() const { return m_status == DownloadStatus::downloading; }
 
     [[nodiscard]] bool showsNote() const;
 
@@ -74,7 +65,6 @@ public:
 
 signals:
     void connectionsChanged();
-    void statusChanged();
     void columnsChanged();
 
 protected:
@@ -82,5 +72,4 @@ protected:
 
 private:
     QList<ConnectionProgress> m_connections;
-    DownloadStatus m_status = DownloadStatus::queued;
 };

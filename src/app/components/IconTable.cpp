@@ -1,13 +1,11 @@
 #include "IconTable.h"
 
-#include <QLoggingCategory>
+#include "AppLog.h"
 
 #include <utility>
 #include <vector>
 
 namespace {
-
-Q_LOGGING_CATEGORY(iconLog, "orvella.icons")
 
 using Entry = std::pair<QString, QString>;
 
@@ -38,7 +36,7 @@ QString iconName(const QString &symbol)
             return entry.second;
     }
     if (!symbol.isEmpty())
-        qCWarning(iconLog) << "no icon for the symbol" << symbol;
+        qCWarning(appLog) << "no icon for the symbol" << symbol;
     return {};
 }
 

@@ -37,7 +37,7 @@ QString helpText(const VideoStreamProgress &stream)
 
 } // namespace
 
-VideoStreamModel::VideoStreamModel(QObject *parent) : ProgressCellModel(parent) {}
+VideoStreamModel::VideoStreamModel(QObject *parent) : StatusCellModel(parent) {}
 
 VideoStreamModel::Column VideoStreamModel::column(const VideoStreamProgress &stream, DownloadStatus status)
 {
@@ -69,24 +69,9 @@ void VideoStreamModel::setProgress(const VideoProgress &progress)
     emit progressChanged();
 }
 
-void VideoStreamModel::setStatus(DownloadStatus status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
-    rebuild();
-    emit statusChanged();
-}
-
 void VideoStreamModel::setProgressValue(const QVariant &progress)
 {
     setProgress(progress.value<VideoProgress>());
-}
-
-void VideoStreamModel::setStatusValue(int status)
-{
-    if (const std::optional<DownloadStatus> known = ProgressText::statusFromValue(status))
-        setStatus(*known);
 }
 
 QHash<int, QByteArray> VideoStreamModel::roleNames() const
@@ -108,7 +93,7 @@ void VideoStreamModel::rebuild()
 {
     QList<Row> rows;
     for (const VideoStreamProgress &stream : std::as_const(m_progress.streams)) {
-        const Column shown = column(stream, m_status);
+        const Column shown = column(stream, status());
         rows.append({stream.id,
                      {
                          {TitleRole, shown.title},

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ProgressCellModel.h"
+#include "StatusCellModel.h"
 
-#include "records/DownloadStatus.h"
 #include "records/VideoProgress.h"
 
 #include <QColor>
@@ -13,13 +12,11 @@
 /// The columns of the video progress view: one per stream of `progress` (a VideoProgress in a
 /// QVariant), in list order, identified by the stream's id; `status` is DownloadStatus::Value
 /// as an int.
-class VideoStreamModel : public ProgressCellModel
+class VideoStreamModel : public StatusCellModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant progress READ progressValue WRITE setProgressValue NOTIFY progressChanged)
-    Q_PROPERTY(int status READ statusValue WRITE setStatusValue NOTIFY statusChanged)
-    Q_PROPERTY(bool animated READ animated NOTIFY statusChanged)
 
 public:
     enum Role {
@@ -56,26 +53,18 @@ public:
 
     [[nodiscard]] VideoProgress progress() const { return m_progress; }
     void setProgress(const VideoProgress &progress);
-    [[nodiscard]] DownloadStatus status() const { return m_status; }
-    void setStatus(DownloadStatus status);
 
     [[nodiscard]] QVariant progressValue() const { return QVariant::fromValue(m_progress); }
     void setProgressValue(const QVariant &progress);
-    [[nodiscard]] int statusValue() const { return int(DownloadStatus::Value(m_status)); }
-    void setStatusValue(int status);
-    /// The bars animate while the download is downloading.
-    [[nodiscard]] bool animated() const { return m_status == DownloadStatus::downloading; }
 
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
 signals:
     void progressChanged();
-    void statusChanged();
 
 protected:
     void rebuild() override;
 
 private:
     VideoProgress m_progress;
-    DownloadStatus m_status = DownloadStatus::queued;
 };

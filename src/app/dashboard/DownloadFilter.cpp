@@ -1,32 +1,6 @@
 #include "DownloadFilter.h"
 
-#include "records/RawValue.h"
-
-const std::array<DownloadFilter, 6> DownloadFilter::allCases{all, active, queued, completed, paused, failed};
-
-std::optional<DownloadFilter> DownloadFilter::fromRawValue(QStringView text)
-{
-    return RawValue::find(allCases, text);
-}
-
-QString DownloadFilter::rawValue() const
-{
-    switch (m_value) {
-    case all:
-        return QStringLiteral("all");
-    case active:
-        return QStringLiteral("active");
-    case queued:
-        return QStringLiteral("queued");
-    case completed:
-        return QStringLiteral("completed");
-    case paused:
-        return QStringLiteral("paused");
-    case failed:
-        return QStringLiteral("failed");
-    }
-    Q_UNREACHABLE();
-}
+const std::array<DownloadFilter, 6> DownloadFilter::allCases = RawValue::cases<DownloadFilter>(rawValues);
 
 QString DownloadFilter::title() const
 {

@@ -3,12 +3,17 @@
 #include "errors/DescribedError.h"
 #include "errors/DownloadError.h"
 #include "engine/EngineLink.h"
+#include "engine/EngineLog.h"
 #include "engine/HttpTransferRun.h"
 #include "engine/PartFolderRemover.h"
+#include "engine/RunState.h"
+#include "engine/SnapshotWriter.h"
 #include "errors/VideoError.h"
+#include "files/DownloadRepository.h"
 #include "records/Filename.h"
 #include "engine/TransferTask.h"
 #include "engine/VideoTransferRun.h"
+#include "video/VideoService.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -73,23 +78,42 @@ void markPaused(DownloadItem &item)
 
 } // namespace
 
+struct DownloadManager::Private
+{
+    Private(const QUrl &root, TransferHost *host)
+        : repository(root)
+        , link(std::make_shared<EngineLink>(host))
+    {
+    }
+
+    DownloadRepository repository;
+    VideoService videoService;
+    /// One record per item that has a run, had one, or holds parts.
+    QHash<QUuid, RunState> runs;
+    /// Callers of waitForStoppedTransfers and the tasks each still waits for.
+    QList<std::pair<QSet<const TransferTask *>, std::function<void()>>> stopWaiters;
+    PartFolderRemover partRemover;
+    std::unique_ptr<SnapshotWriter> writer;
+    std::shared_ptr<EngineLink> link;
+};
+
 DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     : QObject(parent)
-    , m_repository(root)
-    , m_partRemover(std::make_unique<PartFolderRemover>())
-    , m_link(std::make_shared<EngineLink>(this))
+    , d(std::make_unique<Private>(root, static_cast<TransferHost *>(this)))
 {
-    const std::optional<QByteArray> text = m_repository.loadText();
+    const std::optional<QByteArray> text = d->repository.loadText();
     std::optional<DownloadRepository::Snapshot> snapshot;
     QList<QByteArrayView> itemTexts;
     if (text)
         snapshot = DownloadRepository::decode(*text, &itemTexts);
-    m_writer = std::make_unique<SnapshotWriter>(m_repository, [this](const SnapshotWriter::Outcome &outcome) {
-        QMetaObject::invokeMethod(this, [this, outcome] { snapshotWritten(outcome); }, Qt::QueuedConnection);
+    d->writer = std::make_unique<SnapshotWriter>(d->repository, [this](const SnapshotWriter::Outcome &outcome) {
+        QMetaObject::invokeMethod(this, [this, outcome] {
+            snapshotWritten(outcome.taken, outcome.previous, outcome.carriesProgress, outcome.failure);
+        }, Qt::QueuedConnection);
     });
     // Folders whose deletion a crash interrupted.
-    for (const QString &folder : m_repository.setAsideFolders())
-        m_partRemover->remove(folder);
+    for (const QString &folder : d->repository.setAsideFolders())
+        d->partRemover.remove(folder);
     m_settings = snapshot ? snapshot->settings
                           : DownloadSettings::forDirectory(folderUrl(
                               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
@@ -100,7 +124,7 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     m_saved.reserve(m_items.size());
     for (const DownloadItem &item : std::as_const(m_items))
         m_saved.append(std::make_shared<const DownloadItem>(item));
-    m_writer->prime(m_saved, text.value_or(QByteArray()), std::move(itemTexts));
+    d->writer->prime(m_saved, text.value_or(QByteArray()), std::move(itemTexts));
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (isWaitingOrActive(m_items.at(row).status)) {
             m_saved[row] = nullptr;
@@ -110,7 +134,7 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     }
     reindexFrom(0);
     // Parts of an item the library does not hold: an add whose save a crash overtook.
-    for (const QUuid &id : m_repository.partFolderIds()) {
+    for (const QUuid &id : d->repository.partFolderIds()) {
         if (!m_rows.contains(id))
             discardPartsQuietly(id);
     }
@@ -130,10 +154,12 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
 
 DownloadManager::~DownloadManager()
 {
-    m_link->detach();
-    for (const auto &task : std::as_const(m_active))
-        task->cancel();
-    m_link->waitForWorkers();
+    d->link->detach();
+    for (const RunState &run : std::as_const(d->runs)) {
+        if (run.task)
+            run.task->cancel();
+    }
+    d->link->waitForWorkers();
 }
 
 QUrl DownloadManager::defaultRoot()
@@ -168,7 +194,8 @@ QList<ConnectionProgress> DownloadManager::connectionProgress(const QUuid &id) c
         return {};
     const DownloadItem &item = m_items.at(*row);
     const bool completed = item.status == DownloadStatus::completed;
-    const QMap<qint64, qint64> held = m_progress.value(id);
+    const RunState *run = runState(id);
+    const QMap<qint64, qint64> held = run ? run->segmentBytes : QMap<qint64, qint64>();
     QList<ConnectionProgress> connections;
     for (const DownloadSegment &segment : item.segments) {
         const auto total = segment.end ? segment.expectedBytes() : item.totalBytes;
@@ -283,7 +310,7 @@ void DownloadManager::clearCompleted()
     if (completed.isEmpty())
         return;
     // One listing of the part folders instead of a look for each item's.
-    const QSet<QUuid> withParts = m_repository.partFolderIds();
+    const QSet<QUuid> withParts = d->repository.partFolderIds();
     for (const QUuid &id : std::as_const(completed)) {
         forget(id, withParts.contains(id));
         m_speeds.remove(id);
@@ -318,19 +345,21 @@ void DownloadManager::shutdown()
     pauseAll();
     persist();
     m_timer.stop();
-    m_writer->waitUntilWritten();
+    d->writer->waitUntilWritten();
 }
 
 void DownloadManager::waitForStoppedTransfers(std::function<void()> done)
 {
     QSet<const TransferTask *> running;
-    for (const auto &task : std::as_const(m_active))
-        running.insert(task.get());
+    for (const RunState &run : std::as_const(d->runs)) {
+        if (run.task)
+            running.insert(run.task.get());
+    }
     if (running.isEmpty()) {
         done();
         return;
     }
-    m_stopWaiters.append({running, std::move(done)});
+    d->stopWaiters.append({running, std::move(done)});
 }
 
 std::optional<qsizetype> DownloadManager::index(const QUuid &id) const
@@ -355,8 +384,8 @@ void DownloadManager::reindexFrom(qsizetype first)
 
 bool DownloadManager::isCurrent(const QUuid &id, const QUuid &token) const
 {
-    const auto found = m_tokens.constFind(id);
-    return found != m_tokens.cend() && *found == token;
+    const RunState *run = runState(id);
+    return run && !run->token.isNull() && run->token == token;
 }
 
 void DownloadManager::persistUserChange()
@@ -372,72 +401,80 @@ void DownloadManager::persist()
         if (!m_saved.at(row))
             m_saved[row] = std::make_shared<const DownloadItem>(m_items.at(row));
     }
-    m_writer->submit({m_settings, m_saved, now, m_dirty, m_lastSave});
+    d->writer->submit({m_settings, m_saved, now, m_dirty, m_lastSave});
     // Taken as saved until the writer says otherwise, so a burst of progress is not queued twice.
     m_dirty = false;
     m_lastSave = now;
 }
 
-void DownloadManager::snapshotWritten(const SnapshotWriter::Outcome &outcome)
+void DownloadManager::snapshotWritten(Clock::time_point taken, std::optional<Clock::time_point> previous,
+                                      bool carriesProgress, const std::optional<QString> &failure)
 {
-    if (m_trimAfter && outcome.taken >= *m_trimAfter) {
+    if (m_trimAfter && taken >= *m_trimAfter) {
         m_trimAfter.reset();
         // Off the main thread: trimming a large heap walks all of it.
         QThreadPool::globalInstance()->start([] { malloc_trim(0); });
     }
-    if (!outcome.failure) {
+    if (!failure) {
         m_saveFailure.reset();
         m_userActed = false;
         return;
     }
     // A save that keeps failing for one reason tells the user once, and again only once
     // they have done something, so the alert never stands between them and the controls.
-    if (m_saveFailure != outcome.failure || m_userActed)
-        setAlertMessage(u"Could not save download history. "_s + *outcome.failure);
-    m_saveFailure = outcome.failure;
+    if (m_saveFailure != failure || m_userActed)
+        setAlertMessage(u"Could not save download history. "_s + *failure);
+    m_saveFailure = failure;
     m_userActed = false;
     // The progress it carried is unsaved again; with no newer snapshot on its way, the
     // timer's next firing tries again.
-    if (outcome.carriesProgress)
+    if (carriesProgress)
         m_dirty = true;
-    if (m_lastSave == outcome.taken)
-        m_lastSave = outcome.previous;
+    if (m_lastSave == taken)
+        m_lastSave = previous;
 }
 
 void DownloadManager::discardParts(const QUuid &id)
 {
-    if (const auto aside = m_repository.setAsideParts(id))
-        m_partRemover->remove(*aside);
+    if (const auto aside = d->repository.setAsideParts(id))
+        d->partRemover.remove(*aside);
 }
 
 void DownloadManager::discardPartsQuietly(const QUuid &id)
 {
     try {
         discardParts(id);
-    } catch (const DescribedError &) {
+    } catch (const DescribedError &error) {
         // A part folder left behind harms nothing and never holds anything up.
+        qCDebug(engineLog) << "part folder left behind:" << error.description();
     }
 }
 
 void DownloadManager::stopRun(const QUuid &id)
 {
-    m_tokens.remove(id);
-    m_progressTokens.remove(id);
-    if (const auto task = m_active.value(id))
-        task->cancel();
+    const auto run = d->runs.find(id);
+    if (run == d->runs.end())
+        return;
+    run->disown();
+    if (run->task)
+        run->task->cancel();
 }
 
 void DownloadManager::forget(const QUuid &id, bool hasParts)
 {
-    m_tokens.remove(id);
-    m_progressTokens.remove(id);
-    m_progress.remove(id);
-    if (const auto task = m_active.value(id)) {
-        m_pendingRemoval.insert(id);
-        task->cancel();
-    } else if (hasParts) {
-        discardPartsQuietly(id);
+    const auto run = d->runs.find(id);
+    if (run != d->runs.end() && run->task) {
+        // The record stays until the task has ended, to remove the parts then.
+        run->disown();
+        run->segmentBytes.clear();
+        run->removed = true;
+        run->task->cancel();
+        return;
     }
+    if (run != d->runs.end())
+        d->runs.erase(run);
+    if (hasParts)
+        discardPartsQuietly(id);
 }
 
 QUrl DownloadManager::usableFolder(const std::optional<QUrl> &directory) const
@@ -451,28 +488,28 @@ QUrl DownloadManager::usableFolder(const std::optional<QUrl> &directory) const
 void DownloadManager::refreshProgress(const QUuid &id)
 {
     const auto row = index(id);
-    if (!row) {
-        m_progress.remove(id);
+    // A finished item's connections are all full (see connectionProgress): nothing to hold for it,
+    // which spares a large library's start a map per item.
+    if (!row || m_items.at(*row).status == DownloadStatus::completed) {
+        if (const auto run = d->runs.find(id); run != d->runs.end()) {
+            run->segmentBytes.clear();
+            dropIfEmpty(id);
+        }
         return;
     }
     const DownloadItem &item = m_items.at(*row);
     if (item.video)
         return;
-    // A finished item's connections are all full (see connectionProgress): nothing to hold for it,
-    // which spares a large library's start a map per item.
-    if (item.status == DownloadStatus::completed) {
-        m_progress.remove(id);
-        return;
-    }
 
     QMap<qint64, qint64> held;
     for (const DownloadSegment &segment : item.segments) {
-        const qint64 size = DownloadRepository::size(m_repository.part(id, segment.index));
+        const qint64 size = DownloadRepository::size(d->repository.part(id, segment.index));
         const auto limit = segment.end ? segment.expectedBytes() : item.totalBytes;
         // A file longer than its segment holds bytes of another version: start it afresh.
         held[segment.index] = !limit || size <= *limit ? size : 0;
     }
-    m_progress[id] = held;
+    d->runs[id].segmentBytes = held;
+    dropIfEmpty(id);
     const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
     // An item whose count stands is left alone, so that its saved text stays good.
     if (sum != item.downloadedBytes)
@@ -607,13 +644,31 @@ void DownloadManager::clampSettings()
     m_settings.connectionsPerDownload = clamped(m_settings.connectionsPerDownload, 8);
 }
 
+qsizetype DownloadManager::runningTasks() const
+{
+    return std::count_if(d->runs.cbegin(), d->runs.cend(), [](const RunState &run) { return run.task != nullptr; });
+}
+
+const RunState *DownloadManager::runState(const QUuid &id) const
+{
+    const auto run = d->runs.constFind(id);
+    return run == d->runs.cend() ? nullptr : &*run;
+}
+
+void DownloadManager::dropIfEmpty(const QUuid &id)
+{
+    if (const auto run = d->runs.constFind(id); run != d->runs.cend() && run->isEmpty())
+        d->runs.erase(run);
+}
+
 void DownloadManager::pump()
 {
-    while (m_active.size() < m_settings.simultaneousDownloads) {
+    for (qsizetype running = runningTasks(); running < m_settings.simultaneousDownloads; ++running) {
         // New items go to the top, so the oldest queued one is the last in the list. Read-only
         // iterators: a writable pass would copy the whole list while the snapshot writer shares it.
         const auto oldest = std::find_if(m_items.crbegin(), m_items.crend(), [this](const DownloadItem &item) {
-            return item.status == DownloadStatus::queued && !m_active.contains(item.id);
+            const RunState *run = runState(item.id);
+            return item.status == DownloadStatus::queued && !(run && run->task);
         });
         if (oldest == m_items.crend())
             return;
@@ -626,20 +681,22 @@ void DownloadManager::startTask(const DownloadItem &item)
     const QUuid id = item.id;
     const QUuid token = QUuid::createUuid();
     const bool video = item.video.has_value();
-    m_tokens[id] = token;
+    d->runs[id].token = token;
+    qCDebug(engineLog) << "run started:" << id << (video ? "video" : "direct");
+    // The views hear of this edit and may change the records meanwhile: each use looks its own up.
     editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
     try {
-        m_active[id] = std::make_shared<TransferTask>(m_link, [link = m_link, id, token, video](std::stop_token stop) {
+        d->runs[id].task = std::make_shared<TransferTask>(d->link, [link = d->link, id, token, video](std::stop_token stop) {
             if (video)
                 VideoTransferRun(link, id, token, stop).run();
             else
                 HttpTransferRun(link, id, token, stop).run();
-            link->post([id](DownloadManager &engine) { engine.finishTask(id); });
+            link->post([id](TransferHost &host) { host.runEnded(id); });
         });
     } catch (const std::system_error &error) {
         // No thread for the transfer: the item fails instead of holding its slot forever.
-        m_active.remove(id);
-        m_tokens.remove(id);
+        d->runs[id].token = QUuid();
+        dropIfEmpty(id);
         editItem(id, ItemChange::Status, [&](DownloadItem &changed) {
             changed.status = DownloadStatus::failed;
             changed.message = QString::fromLocal8Bit(error.what());
@@ -647,26 +704,29 @@ void DownloadManager::startTask(const DownloadItem &item)
     }
 }
 
-void DownloadManager::finishTask(const QUuid &id)
+void DownloadManager::runEnded(const QUuid &id)
 {
-    const auto task = m_active.take(id);
-    m_tokens.remove(id);
-    m_progressTokens.remove(id);
+    qCDebug(engineLog) << "run ended:" << id;
+    RunState &run = d->runs[id];
+    const auto task = std::exchange(run.task, nullptr);
+    run.disown();
+    run.sample.reset();
+    const bool removed = std::exchange(run.removed, false);
     refreshProgress(id);
-    m_samples.remove(id);
+    dropIfEmpty(id);
     setSpeed(id, std::nullopt);
-    if (m_pendingRemoval.remove(id))
+    if (removed)
         discardPartsQuietly(id);
     persist();
     pump();
 
     // Callers may wait again from their callback, so the list is settled before any is called.
     QList<std::function<void()>> satisfied;
-    for (auto waiter = m_stopWaiters.begin(); waiter != m_stopWaiters.end();) {
+    for (auto waiter = d->stopWaiters.begin(); waiter != d->stopWaiters.end();) {
         waiter->first.remove(task.get());
         if (waiter->first.isEmpty()) {
             satisfied.append(std::move(waiter->second));
-            waiter = m_stopWaiters.erase(waiter);
+            waiter = d->stopWaiters.erase(waiter);
         } else {
             ++waiter;
         }
@@ -683,26 +743,70 @@ void DownloadManager::tick()
     for (const DownloadItem &item : items) {
         if (item.status != DownloadStatus::downloading || item.video)
             continue;
-        if (const auto sample = m_samples.constFind(item.id); sample != m_samples.cend() && now > sample->time) {
-            const double seconds = std::chrono::duration<double>(now - sample->time).count();
-            setSpeed(item.id, double(std::max(item.downloadedBytes - sample->bytes, qint64(0))) / seconds);
+        // Stored before the speed is told: a view may remove the item on hearing it.
+        const auto last = std::exchange(d->runs[item.id].sample, RunState::SpeedSample{now, item.downloadedBytes});
+        if (last && now > last->time) {
+            const double seconds = std::chrono::duration<double>(now - last->time).count();
+            setSpeed(item.id, double(std::max(item.downloadedBytes - last->bytes, qint64(0))) / seconds);
         }
-        m_samples[item.id] = {now, item.downloadedBytes};
     }
     if (m_dirty && (!m_lastSave || now - *m_lastSave >= autosaveInterval))
         persist();
 }
 
-void DownloadManager::applySegmentProgress(const QUuid &id, const QUuid &token, const QUuid &progressToken,
-                                           qint64 segment, qint64 bytes)
+const DownloadItem *DownloadManager::runItem(const QUuid &id, const QUuid &token) const
 {
-    if (!isCurrent(id, token) || m_progressTokens.value(id) != progressToken || !index(id))
-        return;
-    QMap<qint64, qint64> &held = m_progress[id];
+    const auto row = index(id);
+    return row && isCurrent(id, token) ? &m_items.at(*row) : nullptr;
+}
+
+const DownloadRepository &DownloadManager::repository() const
+{
+    return d->repository;
+}
+
+const VideoService &DownloadManager::videoService() const
+{
+    return d->videoService;
+}
+
+void DownloadManager::changeItem(const QUuid &id, const std::function<void(DownloadItem &)> &edit)
+{
+    editItem(id, ItemChange::Status, edit);
+}
+
+void DownloadManager::changeProgress(const QUuid &id, const std::function<void(DownloadItem &)> &edit)
+{
+    editItem(id, ItemChange::Progress, edit);
+}
+
+QUuid DownloadManager::beginAttempt(const QUuid &id, const QMap<qint64, qint64> &segmentBytes)
+{
+    RunState &run = d->runs[id];
+    run.attempt = QUuid::createUuid();
+    run.segmentBytes = segmentBytes;
+    run.sample = RunState::SpeedSample{Clock::now(), std::accumulate(segmentBytes.cbegin(), segmentBytes.cend(), qint64(0))};
+    return run.attempt;
+}
+
+bool DownloadManager::isCurrentAttempt(const QUuid &id, const QUuid &token, const QUuid &attempt) const
+{
+    return isCurrent(id, token) && runState(id)->attempt == attempt && index(id);
+}
+
+void DownloadManager::segmentProgress(const QUuid &id, qint64 segment, qint64 bytes)
+{
+    QMap<qint64, qint64> &held = d->runs[id].segmentBytes;
     held[segment] = std::max(bytes, held.value(segment));
     const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));
     editItem(id, ItemChange::Progress, [sum](DownloadItem &item) { item.downloadedBytes = sum; });
     m_dirty = true;
+}
+
+void DownloadManager::endAttempt(const QUuid &id)
+{
+    if (const auto run = d->runs.find(id); run != d->runs.end())
+        run->attempt = QUuid();
 }
 
 void DownloadManager::flushProgressChanges()

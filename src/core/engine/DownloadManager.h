@@ -1,19 +1,16 @@
 #pragma once
 
+#include "engine/TransferHost.h"
 #include "records/ConnectionProgress.h"
 #include "records/DownloadItem.h"
-#include "files/DownloadRepository.h"
 #include "records/DownloadSettings.h"
 #include "records/VideoInfo.h"
 #include "records/VideoOutput.h"
 #include "records/VideoQuality.h"
-#include "video/VideoService.h"
-#include "engine/SnapshotWriter.h"
 
 #include <QFlags>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -25,17 +22,15 @@
 #include <memory>
 #include <optional>
 
-class EngineLink;
-class HttpTransferRun;
-class PartFolderRemover;
-class TransferTask;
+struct RunState;
 
 /// The transfer engine: owns the download library on the main thread.
 ///
 /// Views read the items, settings and speeds and call the operations; only the engine
 /// changes an item. Transfers run on worker threads and reach the engine's state only
-/// through main-thread steps, so no state here needs a lock.
-class DownloadManager : public QObject
+/// through main-thread steps, so no state here needs a lock. The runs see the engine as their
+/// TransferHost and nothing more.
+class DownloadManager : public QObject, private TransferHost
 {
     Q_OBJECT
 
@@ -110,16 +105,10 @@ signals:
     void alertMessageChanged();
 
 private:
-    friend class HttpTransferRun;
-    friend class TransferRun;
-    friend class VideoTransferRun;
-
-    using Clock = SnapshotWriter::Clock;
-    struct SpeedSample
-    {
-        Clock::time_point time;
-        qint64 bytes = 0;
-    };
+    /// The storage, the workers and the runs' state, behind a pointer: the views that include
+    /// this header need none of it.
+    struct Private;
+    using Clock = std::chrono::steady_clock;
 
     [[nodiscard]] std::optional<qsizetype> index(const QUuid &id) const;
     /// Brings the id → row index up to date for the rows from `first` on.
@@ -130,10 +119,9 @@ private:
     void persist();
     /// persist() for a change the user asked for: a failure to save it is told again.
     void persistUserChange();
-    /// The writer's report, on the main thread.
-    void snapshotWritten(const SnapshotWriter::Outcome &outcome);
-    /// Moves the item's part folder aside and has it deleted in the background; throws FileError.
-    void discardParts(const QUuid &id);
+    /// The writer's report of the snapshot handed over at `taken`, on the main thread.
+    void snapshotWritten(Clock::time_point taken, std::optional<Clock::time_point> previous, bool carriesProgress,
+                         const std::optional<QString> &failure);
     /// discardParts for callers that go on whatever happens to the folder.
     void discardPartsQuietly(const QUuid &id);
     /// Drops the run's tokens, so its late reports are ignored, and cancels its task.
@@ -143,10 +131,9 @@ private:
     void forget(const QUuid &id, bool hasParts = true);
     /// `directory` when it names a folder, else the settings' folder.
     [[nodiscard]] QUrl usableFolder(const std::optional<QUrl> &directory) const;
+    /// Sets the item's byte count from what its part files hold.
     void refreshProgress(const QUuid &id);
     void insertItem(const DownloadItem &item);
-    /// Records the file a run saved, whatever became of the run meanwhile, and drops the parts.
-    void recordSavedFile(const QUuid &id, const QUrl &saved);
     void removeItem(qsizetype row);
     /// Applies `edit` to the item with `id`, if there is one, and tells the views.
     bool editItem(const QUuid &id, ItemChanges changes, const std::function<void(DownloadItem &)> &edit);
@@ -155,21 +142,43 @@ private:
     /// Removes the rows whose item `removes` picks, in one pass over the list.
     void removeRowsIf(const std::function<bool(const DownloadItem &)> &removes);
     bool editAll(const std::function<bool(DownloadStatus)> &applies, const std::function<void(DownloadItem &)> &edit);
-    void setSpeed(const QUuid &id, std::optional<double> speed);
     void clampSettings();
 
+    /// Transfer tasks running now, those of removed items included.
+    [[nodiscard]] qsizetype runningTasks() const;
+    /// The item's run record, if it has one.
+    [[nodiscard]] const RunState *runState(const QUuid &id) const;
+    /// Drops the item's run record once it holds nothing.
+    void dropIfEmpty(const QUuid &id);
     void pump();
     void tick();
     void startTask(const DownloadItem &item);
-    void finishTask(const QUuid &id);
-    void applySegmentProgress(const QUuid &id, const QUuid &token, const QUuid &progressToken,
-                              qint64 segment, qint64 bytes);
     void flushProgressChanges();
+
+    // What the runs may ask and tell (TransferHost).
+    [[nodiscard]] const DownloadItem *runItem(const QUuid &id, const QUuid &token) const override;
+    [[nodiscard]] qint64 connectionsPerDownload() const override { return m_settings.connectionsPerDownload; }
+    [[nodiscard]] const DownloadRepository &repository() const override;
+    [[nodiscard]] const VideoService &videoService() const override;
+    void changeItem(const QUuid &id, const std::function<void(DownloadItem &)> &edit) override;
+    void changeProgress(const QUuid &id, const std::function<void(DownloadItem &)> &edit) override;
+    void setSpeed(const QUuid &id, std::optional<double> speed) override;
+    void discardParts(const QUuid &id) override;
+    QUuid beginAttempt(const QUuid &id, const QMap<qint64, qint64> &segmentBytes) override;
+    [[nodiscard]] bool isCurrentAttempt(const QUuid &id, const QUuid &token, const QUuid &attempt) const override;
+    void segmentProgress(const QUuid &id, qint64 segment, qint64 bytes) override;
+    void endAttempt(const QUuid &id) override;
+    void recountParts(const QUuid &id) override { refreshProgress(id); }
+    void save() override { persist(); }
+    void saveSoon() override { m_dirty = true; }
+    /// Records the file a run saved, whatever became of the run meanwhile, and drops the parts.
+    void recordSavedFile(const QUuid &id, const QUrl &saved) override;
+    void runEnded(const QUuid &id) override;
 
     QList<DownloadItem> m_items;
     /// m_items as last handed to the snapshot writer, row for row; a null row has changed since.
     /// The writer shares the values, never m_items, so a change here never copies the library.
-    SnapshotWriter::Items m_saved;
+    QList<std::shared_ptr<const DownloadItem>> m_saved;
     /// The row of the first item with each id.
     QHash<QUuid, qsizetype> m_rows;
     DownloadSettings m_settings;
@@ -179,14 +188,6 @@ private:
     std::optional<QString> m_saveFailure;
     /// An operation of the user's has been saved since the last failure was told.
     bool m_userActed = false;
-    DownloadRepository m_repository;
-    VideoService m_videoService;
-    QHash<QUuid, std::shared_ptr<TransferTask>> m_active;
-    QHash<QUuid, QUuid> m_tokens;
-    QHash<QUuid, QMap<qint64, qint64>> m_progress;
-    QHash<QUuid, QUuid> m_progressTokens;
-    QHash<QUuid, SpeedSample> m_samples;
-    QSet<QUuid> m_pendingRemoval;
     QTimer m_timer;
     bool m_dirty = false;
     std::optional<Clock::time_point> m_lastSave;
@@ -195,11 +196,9 @@ private:
     /// Items whose byte progress changed since the views were last told.
     QSet<QUuid> m_progressChanged;
     QTimer m_progressFlush;
-    /// Callers of waitForStoppedTransfers and the tasks each still waits for.
-    QList<std::pair<QSet<const TransferTask *>, std::function<void()>>> m_stopWaiters;
-    std::unique_ptr<PartFolderRemover> m_partRemover;
-    std::unique_ptr<SnapshotWriter> m_writer;
-    std::shared_ptr<EngineLink> m_link;
+    /// Last, so that it is destroyed first: the writer's and the remover's threads end before
+    /// the rest goes.
+    std::unique_ptr<Private> d;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DownloadManager::ItemChanges)

@@ -1,11 +1,11 @@
 #include "engine/EngineLink.h"
 
-#include "engine/DownloadManager.h"
+#include "engine/TransferHost.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-EngineLink::EngineLink(DownloadManager *engine)
+EngineLink::EngineLink(TransferHost *engine)
     : m_engine(engine)
 {
 }

@@ -5,21 +5,22 @@
 #include <memory>
 #include <mutex>
 
-class DownloadManager;
+class TransferHost;
 
 /// The bridge between the engine, which lives on the main thread, and its worker threads.
 ///
 /// Workers never touch engine state themselves: they hand small steps to the main thread,
-/// either waiting for them (`invoke`) or not (`post`). Once the engine detaches, every
+/// either waiting for them (`invoke`) or not (`post`), where a step meets the engine as the
+/// runs' TransferHost. Once the engine detaches, every
 /// pending and later step finds no engine, so workers wind down without waiting on a
 /// main thread that is busy destroying the engine. The link also counts live workers so
 /// the engine can wait for them on its way out.
 class EngineLink : public std::enable_shared_from_this<EngineLink>
 {
 public:
-    using Step = std::function<void(DownloadManager &)>;
+    using Step = std::function<void(TransferHost &)>;
 
-    explicit EngineLink(DownloadManager *engine);
+    explicit EngineLink(TransferHost *engine);
 
     /// Runs `step` on the main thread and waits for it. False when the engine is gone.
     bool invoke(Step step);
@@ -40,6 +41,6 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    DownloadManager *m_engine;
+    TransferHost *m_engine;
     int m_workers = 0;
 };

@@ -1,9 +1,10 @@
 #include "engine/HttpTransferRun.h"
 
 #include "errors/DownloadError.h"
-#include "engine/DownloadManager.h"
 #include "http/DownloadTransport.h"
 #include "engine/EngineLink.h"
+#include "engine/TransferHost.h"
+#include "files/DownloadRepository.h"
 #include "files/FileAssembler.h"
 #include "errors/TransportError.h"
 
@@ -66,30 +67,30 @@ void HttpTransferRun::runAttempt()
 
 HttpTransferRun::Attempt HttpTransferRun::setUp(const RemoteFile &remote)
 {
-    return onMainThread([&](DownloadManager &engine) {
-        const DownloadItem item = currentItem(engine);
-        Attempt attempt{remote, item.segments, {}, {}, QUuid::createUuid()};
+    return onMainThread([&](TransferHost &host) {
+        const DownloadItem item = currentItem(host);
+        Attempt attempt{remote, item.segments, {}, {}, {}};
         const bool fresh = !remote.canResume(item);
         if (fresh) {
-            engine.discardParts(m_id);
+            host.discardParts(m_id);
             // Without a validator a resumed range could mix two versions of the file.
-            const qint64 connections = remote.validator() ? engine.m_settings.connectionsPerDownload : 1;
+            const qint64 connections = remote.validator() ? host.connectionsPerDownload() : 1;
             attempt.segments = DownloadSegment::plan(remote.size, remote.ranges, connections);
-            engine.editItem(m_id, DownloadManager::ItemChange::Progress, [&](DownloadItem &changed) {
+            host.changeProgress(m_id, [&](DownloadItem &changed) {
                 changed.segments = attempt.segments;
                 changed.downloadedBytes = 0;
             });
         }
-        engine.m_repository.prepare(m_id);
+        host.repository().prepare(m_id);
 
         for (const DownloadSegment &segment : std::as_const(attempt.segments)) {
-            const QUrl file = engine.m_repository.part(m_id, segment.index);
+            const QUrl file = host.repository().part(m_id, segment.index);
             attempt.partFiles.append(file);
             attempt.offsets[segment.index] = startingOffset(segment, DownloadRepository::size(file));
         }
         const qint64 held = std::accumulate(attempt.offsets.cbegin(), attempt.offsets.cend(), qint64(0));
 
-        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &changed) {
+        host.changeItem(m_id, [&](DownloadItem &changed) {
             if (!changed.customFilename && remote.filename)
                 changed.filename = *remote.filename;
             changed.totalBytes = remote.size;
@@ -100,10 +101,8 @@ HttpTransferRun::Attempt HttpTransferRun::setUp(const RemoteFile &remote)
             changed.message.reset();
             changed.downloadedBytes = held;
         });
-        engine.m_progress[m_id] = attempt.offsets;
-        engine.m_progressTokens[m_id] = attempt.progressToken;
-        engine.m_samples[m_id] = {DownloadManager::Clock::now(), held};
-        engine.persist();
+        attempt.progressToken = host.beginAttempt(m_id, attempt.offsets);
+        host.save();
         return attempt;
     });
 }
@@ -149,39 +148,41 @@ void HttpTransferRun::transferSegments(const Attempt &attempt)
 std::function<void(qint64)> HttpTransferRun::progressReporter(const QUuid &progressToken, qint64 segment) const
 {
     return [link = m_link, id = m_id, token = m_token, progressToken, segment](qint64 bytes) {
-        link->post([=](DownloadManager &engine) { engine.applySegmentProgress(id, token, progressToken, segment, bytes); });
+        link->post([=](TransferHost &host) {
+            if (host.isCurrentAttempt(id, token, progressToken))
+                host.segmentProgress(id, segment, bytes);
+        });
     };
 }
 
 DownloadItem HttpTransferRun::beginAssembly()
 {
-    return onMainThread([this](DownloadManager &engine) {
-        std::ignore = currentItem(engine);
+    return onMainThread([this](TransferHost &host) {
+        std::ignore = currentItem(host);
         // Reports of this attempt still on their way are dropped from here on.
-        engine.m_progressTokens.remove(m_id);
-        engine.refreshProgress(m_id);
-        engine.editItem(m_id, DownloadManager::ItemChange::Status,
-                        [](DownloadItem &changed) { changed.status = DownloadStatus::assembling; });
-        engine.setSpeed(m_id, std::nullopt);
-        return currentItem(engine);
+        host.endAttempt(m_id);
+        host.recountParts(m_id);
+        host.changeItem(m_id, [](DownloadItem &changed) { changed.status = DownloadStatus::assembling; });
+        host.setSpeed(m_id, std::nullopt);
+        return currentItem(host);
     });
 }
 
 void HttpTransferRun::complete(const QUrl &saved)
 {
     // A saved file is always recorded, even when the item was paused meanwhile.
-    m_link->invoke([&](DownloadManager &engine) { engine.recordSavedFile(m_id, saved); });
+    m_link->invoke([&](TransferHost &host) { host.recordSavedFile(m_id, saved); });
 }
 
 bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
 {
     bool retry = false;
-    const bool ran = m_link->invoke([&](DownloadManager &engine) {
-        engine.m_progressTokens.remove(m_id);
-        if (m_stop.stop_requested() || !ownsItem(engine))
+    const bool ran = m_link->invoke([&](TransferHost &host) {
+        host.endAttempt(m_id);
+        if (m_stop.stop_requested() || !ownsItem(host))
             return;
         retry = attempt != lastAttempt && retryable(error);
-        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
+        host.changeItem(m_id, [&](DownloadItem &item) {
             if (retry) {
                 item.status = DownloadStatus::connecting;
                 item.message = u"Connection interrupted. Retrying (%1/2)\u2026"_s.arg(attempt + 1);
@@ -191,7 +192,7 @@ bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
             }
         });
         if (retry)
-            engine.setSpeed(m_id, std::nullopt);
+            host.setSpeed(m_id, std::nullopt);
     });
     return ran && retry && waitBeforeRetry(attempt + 1);
 }

@@ -14,8 +14,6 @@
 #include <memory>
 #include <stop_token>
 
-class DownloadManager;
-
 /// One scheduled run of a direct download: probe, resume or fresh start, parallel segments,
 /// assembly and completion, with up to two retries of a transient failure.
 class HttpTransferRun : public TransferRun

@@ -1,7 +1,7 @@
 #include "engine/TransferRun.h"
 
 #include "errors/CancellationError.h"
-#include "engine/DownloadManager.h"
+#include "engine/TransferHost.h"
 
 TransferRun::TransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token,
                          std::stop_token stop)
@@ -12,21 +12,22 @@ TransferRun::TransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, cons
 {
 }
 
-DownloadItem TransferRun::currentItem(const DownloadManager &engine) const
+DownloadItem TransferRun::currentItem(const TransferHost &host) const
 {
     if (m_stop.stop_requested())
         throw CancellationError();
-    if (!ownsItem(engine))
+    const DownloadItem *item = host.runItem(m_id, m_token);
+    if (!item)
         throw NotCurrent{};
-    return engine.m_items.at(*engine.index(m_id));
+    return *item;
 }
 
 DownloadItem TransferRun::check()
 {
-    return onMainThread([this](DownloadManager &engine) { return currentItem(engine); });
+    return onMainThread([this](TransferHost &host) { return currentItem(host); });
 }
 
-bool TransferRun::ownsItem(const DownloadManager &engine) const
+bool TransferRun::ownsItem(const TransferHost &host) const
 {
-    return engine.isCurrent(m_id, m_token) && engine.index(m_id);
+    return host.runItem(m_id, m_token) != nullptr;
 }

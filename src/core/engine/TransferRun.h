@@ -11,11 +11,12 @@
 #include <stop_token>
 #include <type_traits>
 
-class DownloadManager;
 class EngineLink;
+class TransferHost;
 
 /// What every transfer run shares: it runs on its task's worker thread, and every step that
-/// reads or changes the library runs on the main thread through the engine link, after
+/// reads or changes the library runs on the main thread through the engine link, where it
+/// meets the engine as a TransferHost, after
 /// checking that the run is still current: not cancelled, its run token still the item's,
 /// the item still in the list.
 class TransferRun
@@ -30,13 +31,13 @@ protected:
 
     /// The item as it stands now, on the main thread. Throws CancellationError when the run
     /// was cancelled and NotCurrent when its token or its item is gone.
-    [[nodiscard]] DownloadItem currentItem(const DownloadManager &engine) const;
+    [[nodiscard]] DownloadItem currentItem(const TransferHost &host) const;
     /// `currentItem` from the worker thread.
     [[nodiscard]] DownloadItem check();
     /// Whether the run still owns its item: token current and item in the list.
-    [[nodiscard]] bool ownsItem(const DownloadManager &engine) const;
+    [[nodiscard]] bool ownsItem(const TransferHost &host) const;
 
-    /// Runs `step` with the engine on the main thread and hands back its result or its
+    /// Runs `step` with the host on the main thread and hands back its result or its
     /// error. A gone engine throws NotCurrent.
     template <typename Step>
     auto onMainThread(Step step);
@@ -52,15 +53,15 @@ protected:
 template <typename Step>
 auto TransferRun::onMainThread(Step step)
 {
-    using Result = std::invoke_result_t<Step, DownloadManager &>;
+    using Result = std::invoke_result_t<Step, TransferHost &>;
     std::exception_ptr error;
     std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
-    const bool ran = m_link->invoke([&](DownloadManager &engine) {
+    const bool ran = m_link->invoke([&](TransferHost &host) {
         try {
             if constexpr (std::is_void_v<Result>)
-                step(engine);
+                step(host);
             else
-                result.emplace(step(engine));
+                result.emplace(step(host));
         } catch (...) {
             error = std::current_exception();
         }

@@ -1,7 +1,9 @@
 #include "engine/VideoTransferRun.h"
 
 #include "errors/CancellationError.h"
-#include "engine/DownloadManager.h"
+#include "engine/EngineLink.h"
+#include "engine/TransferHost.h"
+#include "files/DownloadRepository.h"
 #include "files/FileAssembler.h"
 
 #include <QFileInfo>
@@ -34,67 +36,62 @@ void VideoTransferRun::run()
 
 VideoTransferRun::Setup VideoTransferRun::setUp()
 {
-    return onMainThread([this](DownloadManager &engine) {
-        const DownloadItem item = currentItem(engine);
+    return onMainThread([this](TransferHost &host) {
+        const DownloadItem item = currentItem(host);
         if (!item.video)
             throw NotCurrent{};
-        const QUuid progressToken = QUuid::createUuid();
-        engine.m_progressTokens[m_id] = progressToken;
-        return Setup{item, engine.m_repository.folder(m_id), engine.m_settings.connectionsPerDownload,
-                     engine.m_videoService, progressToken};
+        const QUuid progressToken = host.beginAttempt(m_id, {});
+        return Setup{item, host.repository().folder(m_id), host.connectionsPerDownload(), host.videoService(),
+                     progressToken};
     });
 }
 
 void VideoTransferRun::report(const VideoProgress &progress, const QUuid &progressToken) const
 {
     m_link->post([id = m_id, token = m_token, progressToken, progress,
-                  lastSequence = m_lastSequence](DownloadManager &engine) {
-        if (!engine.isCurrent(id, token) || engine.m_progressTokens.value(id) != progressToken)
-            return;
-        if (progress.sequence <= *lastSequence || !engine.index(id))
+                  lastSequence = m_lastSequence](TransferHost &host) {
+        if (!host.isCurrentAttempt(id, token, progressToken) || progress.sequence <= *lastSequence)
             return;
         *lastSequence = progress.sequence;
-        engine.editItem(id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
+        host.changeItem(id, [&](DownloadItem &item) {
             item.videoProgress = progress;
             item.status = progress.processing ? DownloadStatus::assembling : DownloadStatus::downloading;
             item.downloadedBytes = progress.downloadedBytes();
             item.totalBytes = progress.totalBytes();
             item.message.reset();
         });
-        engine.setSpeed(id, progress.processing ? 0 : progress.speed);
-        engine.m_dirty = true;
+        host.setSpeed(id, progress.processing ? 0 : progress.speed);
+        host.saveSoon();
     });
 }
 
 void VideoTransferRun::beginAssembly()
 {
-    onMainThread([this](DownloadManager &engine) {
-        if (!ownsItem(engine))
+    onMainThread([this](TransferHost &host) {
+        if (!ownsItem(host))
             throw NotCurrent{};
         // Reports still on their way are dropped from here on.
-        engine.m_progressTokens.remove(m_id);
-        engine.editItem(m_id, DownloadManager::ItemChange::Status, [](DownloadItem &item) {
+        host.endAttempt(m_id);
+        host.changeItem(m_id, [](DownloadItem &item) {
             item.status = DownloadStatus::assembling;
             item.message = u"Saving your finished file\u2026"_s;
         });
-        engine.setSpeed(m_id, std::nullopt);
+        host.setSpeed(m_id, std::nullopt);
     });
 }
 
 void VideoTransferRun::complete(const QUrl &saved)
 {
     // A saved file is always recorded, even when the item was paused meanwhile.
-    m_link->invoke([&](DownloadManager &engine) {
-        engine.recordSavedFile(m_id, saved);
-    });
+    m_link->invoke([&](TransferHost &host) { host.recordSavedFile(m_id, saved); });
 }
 
 void VideoTransferRun::fail(const std::exception_ptr &error)
 {
-    m_link->invoke([&](DownloadManager &engine) {
-        if (m_stop.stop_requested() || !ownsItem(engine))
+    m_link->invoke([&](TransferHost &host) {
+        if (m_stop.stop_requested() || !ownsItem(host))
             return;
-        engine.editItem(m_id, DownloadManager::ItemChange::Status, [&](DownloadItem &item) {
+        host.changeItem(m_id, [&](DownloadItem &item) {
             item.status = DownloadStatus::failed;
             item.message = DescribedError::describe(error);
         });

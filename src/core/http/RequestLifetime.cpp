@@ -2,6 +2,7 @@
 
 #include "errors/CancellationError.h"
 #include "errors/DownloadError.h"
+#include "http/HttpLog.h"
 #include "http/HttpResponse.h"
 #include "errors/TransportError.h"
 #include "http/TransportTimeouts.h"
@@ -320,5 +321,6 @@ bool RequestLifetime::takeHeaderLine(QByteArrayView line)
     m_responseJudged = true;
     const char *finalUrl = nullptr;
     curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl);
+    qCDebug(httpLog) << "response" << status << "from" << finalUrl;
     return didReceiveResponse(m_headers.response(status, QUrl::fromEncoded(finalUrl, QUrl::StrictMode)));
 }

@@ -1,7 +1,5 @@
 #include "records/VideoPlatform.h"
 
-#include "records/RawValue.h"
-
 #include <QUrl>
 
 #include <utility>
@@ -34,29 +32,7 @@ bool hasUserInfo(const QUrl &url)
 
 } // namespace
 
-const std::array<VideoPlatform, 5> VideoPlatform::allCases{youtube, facebook, tiktok, instagram, generic};
-
-std::optional<VideoPlatform> VideoPlatform::fromRawValue(QStringView text)
-{
-    return RawValue::find(allCases, text);
-}
-
-QString VideoPlatform::rawValue() const
-{
-    switch (m_value) {
-    case youtube:
-        return QStringLiteral("YouTube");
-    case facebook:
-        return QStringLiteral("Facebook");
-    case tiktok:
-        return QStringLiteral("TikTok");
-    case instagram:
-        return QStringLiteral("Instagram");
-    case generic:
-        return QStringLiteral("Video");
-    }
-    Q_UNREACHABLE();
-}
+const std::array<VideoPlatform, 5> VideoPlatform::allCases = RawValue::cases<VideoPlatform>(rawValues);
 
 std::optional<VideoPlatform> VideoPlatform::detect(const QUrl &url)
 {

@@ -3,6 +3,7 @@
 #include "errors/CancellationError.h"
 #include "errors/FileError.h"
 #include "errors/VideoError.h"
+#include "video/VideoLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -269,6 +270,7 @@ VideoProcessResult VideoProcess::run(const QUrl &executable, const QStringList &
 {
     const std::stop_callback onCancel(cancellation, [this] { stop(std::make_exception_ptr(CancellationError())); });
     const QString program = executable.toLocalFile();
+    qCDebug(videoLog) << "running" << program << arguments;
     Pipes pipes(program);
     const pid_t process = launch(program, arguments, directory, pipes);
     const std::optional<Clock::time_point> timeoutAt = deadline(timeout);
@@ -279,7 +281,9 @@ VideoProcessResult VideoProcess::run(const QUrl &executable, const QStringList &
     superviseUntilDone(timeoutAt);
     readers.join();
     exitWatcher.join();
-    return finish(process, program, readers);
+    VideoProcessResult result = finish(process, program, readers);
+    qCDebug(videoLog) << program << "ended with status" << result.status;
+    return result;
 }
 
 /// The moment a time-out of `seconds` from now expires; none when `seconds` arms none.

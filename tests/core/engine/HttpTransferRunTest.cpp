@@ -144,6 +144,26 @@ TEST_F(HttpTransferRunTest, PauseThenResumeContinuesFromThePartFiles)
     EXPECT_GT(starts.at(1), 4 * MiB);
 }
 
+TEST_F(HttpTransferRunTest, AResumeWhileThePausedRunWindsDownWaitsForItsEnd)
+{
+    const QByteArray body = TestServer::patternBody(8 * MiB);
+    harness.server.serve(u"/slow.bin"_s, EngineHarness::slowFile(body));
+    const QUuid id = harness.add(u"/slow.bin"_s, 2);
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
+
+    // No event is handled between the two calls, so the paused run cannot have ended yet: a
+    // second run now would write the same part files.
+    harness.engine().pause(id);
+    harness.engine().resume(id);
+    EXPECT_EQ(harness.status(id), DownloadStatus::queued);
+
+    ServedFile fast = EngineHarness::slowFile(body);
+    fast.chunkSize = 0;
+    harness.server.serve(u"/slow.bin"_s, fast);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    expectSavedAs(id, body, u"slow.bin"_s);
+}
+
 TEST_F(HttpTransferRunTest, ANewEngineOnTheSameDataResumesAfterAStopMidTransfer)
 {
     const QByteArray body = TestServer::patternBody(8 * MiB);

@@ -1,0 +1,3 @@
+#include "video/VideoLog.h"
+
+Q_LOGGING_CATEGORY(videoLog, "orvella.video", QtInfoMsg)
