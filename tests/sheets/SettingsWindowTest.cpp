@@ -103,7 +103,7 @@ TEST_F(SettingsWindowTest, ChooseOpensTheFolderDialog)
     open();
     app->activate(u"settingsChooseButton"_s, "clicked");
     QObject *dialog = app->find(u"settingsFolderDialog"_s);
-    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(OpenApplication::waitUntil([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("currentFolder").toUrl(), app->engine().settings().directory);
     QMetaObject::invokeMethod(dialog, "close");
     EXPECT_TRUE(app->isShown(u"simultaneousStepper"_s)) << "the settings window stays open";

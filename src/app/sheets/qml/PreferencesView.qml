@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
 import Orvella.App
@@ -218,11 +217,10 @@ Window {
         origin: "settings"
     }
 
-    FolderDialog {
+    FolderPicker {
         id: folderDialog
         objectName: "settingsFolderDialog"
-        title: "Choose a download folder"
         currentFolder: settings.directory
-        onAccepted: settings.directory = selectedFolder
+        onAccepted: folder => settings.directory = folder
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orvella.App
 import Orvella.Brand
@@ -167,11 +166,10 @@ SheetPopup {
         }
     }
 
-    FolderDialog {
+    FolderPicker {
         id: folderDialog
         objectName: "welcomeFolderDialog"
-        title: "Choose a download folder"
         currentFolder: settings.directory
-        onAccepted: sheet.chooseFolder(selectedFolder)
+        onAccepted: folder => sheet.chooseFolder(folder)
     }
 }
