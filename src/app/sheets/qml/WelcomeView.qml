@@ -164,12 +164,14 @@ SheetPopup {
                 }
             }
         }
-    }
 
-    FolderPicker {
-        id: folderDialog
-        objectName: "welcomeFolderDialog"
-        currentFolder: settings.directory
-        onAccepted: folder => sheet.chooseFolder(folder)
+        // Inside the layout, which passes over it: a second item beside the layout would leave
+        // the sheet's pane without the one child it takes its size from.
+        FolderPicker {
+            id: folderDialog
+            objectName: "welcomeFolderDialog"
+            currentFolder: settings.directory
+            onAccepted: folder => sheet.chooseFolder(folder)
+        }
     }
 }
