@@ -15,12 +15,14 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -48,6 +50,34 @@ QString idText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
+
+/// The desktop's opener, as xdg-open behaves where no program is set up for a folder or a
+/// page: it leaves with status 3 and its own words on stderr. First on PATH while it lives.
+class RefusingOpener
+{
+public:
+    RefusingOpener()
+        : m_path(qgetenv("PATH"))
+    {
+        writeShellScript(m_programs.filePath(u"xdg-open"_qs),
+                         u"echo \"$1\" >> '"_qs + m_programs.filePath(u"opened"_qs)
+                             + u"'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"_qs);
+        qputenv("PATH", m_programs.path().toUtf8() + ':' + m_path);
+    }
+    ~RefusingOpener() { qputenv("PATH", m_path); }
+    RefusingOpener(const RefusingOpener &) = delete;
+    RefusingOpener &operator=(const RefusingOpener &) = delete;
+
+    /// How many times it was asked to open something.
+    [[nodiscard]] qsizetype openings() const
+    {
+        return EngineHarness::fileContents(m_programs.filePath(u"opened"_qs)).count('\n');
+    }
+
+private:
+    QTemporaryDir m_programs;
+    QByteArray m_path;
+};
 
 class AppWindowTest : public testing::Test
 {
@@ -375,6 +405,155 @@ TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSh
     EXPECT_TRUE(waitUntil(asked));
 }
 
+TEST_F(AppWindowTest, EveryContextMenuEntryActsOnItsRow)
+{
+    server.serve(u"/files/slow.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
+    ServedFile small;
+    small.body = "done";
+    server.serve(u"/files/moved.txt"_qs, small);
+    const QUuid moved = manager->add(server.url(u"/files/moved.txt"_qs).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(waitUntil([&] { return status(moved) == DownloadStatus::completed; }));
+    ASSERT_TRUE(QFile::remove(target.filePath(u"moved.txt"_qs)));
+    const QUuid running = manager->add(server.url(u"/files/slow.bin"_qs).toString(), std::nullopt, std::nullopt, true);
+    const QUuid paused = addPaused(u"/files/later.bin"_qs);
+    ASSERT_TRUE(waitUntil([&] { return manager->activeCount() == 1; }));
+
+    struct Case
+    {
+        QUuid row;
+        QString entry;
+        QString title;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {running, u"pause"_qs, u"Pause"_qs, [&] { return status(running) == DownloadStatus::paused; }},
+        {paused, u"resume"_qs, u"Resume / Retry"_qs, [&] { return status(paused) != DownloadStatus::paused; }},
+        {moved, u"reveal"_qs, u"Show in Folder"_qs,
+         [&] {
+             return manager->alertMessage()
+                    == u"This file is no longer in its saved location. It may have been moved or deleted."_qs;
+         }},
+        {moved, u"remove"_qs, u"Remove from History"_qs,
+         [&] { return std::none_of(manager->items().cbegin(), manager->items().cend(),
+                                   [&](const DownloadItem &item) { return item.id == moved; }); }},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.title.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return row(testCase.row) != nullptr; }));
+        session->click(session->item(u"filename"_qs, row(testCase.row)), Qt::RightButton);
+        QQuickItem *entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            // Each row has its own menu: the entry is looked up in the one that opened.
+            entry = session->item(u"menu-"_qs + testCase.entry, session->find(u"contextMenu"_qs, row(testCase.row)));
+            return entry && entry->isVisible() && entry->width() > 0;
+        }));
+        EXPECT_EQ(text(entry), testCase.title);
+        session->click(entry);
+        EXPECT_TRUE(waitUntil(testCase.done));
+        manager->setAlertMessage(std::nullopt);
+    }
+}
+
+TEST_F(AppWindowTest, TheDetailsButtonOpensOnePaneAtATimeWhoseButtonsCopyTheLinkAndRemove)
+{
+    const QUuid first = addPaused(u"/files/first.bin"_qs);
+    const QUuid second = addPaused(u"/files/second.bin"_qs);
+    ASSERT_TRUE(waitUntil([&] { return row(first) && row(second); }));
+    QObject *dashboard = session->dashboard();
+    const auto pane = [&](const QUuid &id) {
+        QQuickItem *found = session->item(u"detailsPane"_qs, row(id));
+        return found && found->isVisible() && found->height() > 0;
+    };
+    const auto detailsButton = [&](const QUuid &id) { return session->item(u"detailsButton"_qs, row(id)); };
+
+    EXPECT_EQ(detailsButton(first)->property("title").toString(), u"Show details"_qs);
+    session->click(detailsButton(first));
+    ASSERT_TRUE(waitUntil([&] { return pane(first); }));
+    EXPECT_EQ(dashboard->property("expanded").toString(), idText(first));
+    EXPECT_EQ(detailsButton(first)->property("title").toString(), u"Hide details"_qs);
+
+    session->click(detailsButton(second));
+    ASSERT_TRUE(waitUntil([&] { return pane(second) && !pane(first); }));
+
+    // The newest row's pane, at the top of the list, has its buttons in sight.
+    session->click(session->item(u"copyLinkButton"_qs, row(second)));
+    EXPECT_TRUE(waitUntil([&] {
+        return QGuiApplication::clipboard()->text() == server.url(u"/files/second.bin"_qs).toString();
+    }));
+    QQuickItem *remove = session->item(u"removeButton"_qs, row(second));
+    EXPECT_EQ(text(remove), u"Remove download"_qs);
+    session->click(remove);
+    ASSERT_TRUE(waitUntil([&] { return manager->items().size() == 1; }));
+    EXPECT_EQ(manager->items().constFirst().id, first);
+
+    session->click(detailsButton(first));
+    ASSERT_TRUE(waitUntil([&] { return pane(first); }));
+    session->click(detailsButton(first));
+    EXPECT_TRUE(waitUntil([&] { return !pane(first); }));
+    EXPECT_EQ(dashboard->property("expanded").toString(), QString());
+}
+
+TEST_F(AppWindowTest, TheSearchFieldsClearButtonEmptiesIt)
+{
+    addPaused(u"/files/manual.pdf"_qs);
+    EXPECT_FALSE(session->item(u"clearSearch"_qs)->isVisible());
+    session->click(session->item(u"searchField"_qs));
+    typeText(u"zz"_qs);
+    ASSERT_TRUE(waitUntil([&] { return countBadge() == u"0"_qs; }));
+    QQuickItem *clear = session->item(u"clearSearch"_qs);
+    ASSERT_TRUE(clear->isVisible());
+    session->click(clear);
+    EXPECT_TRUE(waitUntil([&] { return countBadge() == u"1"_qs; }));
+    EXPECT_EQ(text(session->item(u"searchField"_qs)), QString());
+    EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(AppWindowTest, TheSettingsLinkOpensTheSettingsWindow)
+{
+    const auto settingsShown = [&] {
+        const auto *settings = session->window()->findChild<QQuickWindow *>(u"preferencesWindow"_qs);
+        return settings && settings->isVisible();
+    };
+    ASSERT_FALSE(settingsShown());
+    session->click(session->item(u"settingsLink"_qs));
+    EXPECT_TRUE(waitUntil(settingsShown));
+}
+
+TEST(AppWindowFilters, EverySidebarFilterShowsItsTitleAndTheItemsItIncludes)
+{
+    LibraryFixture fixture;
+    fixture.writeSnapshot();
+    OpenApplication session(fixture.dataPath(), OpenApplication::Welcome::done);
+    DownloadManager *manager = session.state().manager();
+    fixture.addLiveDownloads(*manager);
+    struct Case
+    {
+        QString key;
+        QString title;
+        std::function<bool(DownloadStatus)> includes;
+    };
+    const Case cases[] = {
+        {u"active"_qs, u"Downloading"_qs, [](DownloadStatus status) { return status.isActive(); }},
+        {u"queued"_qs, u"Queued"_qs, [](DownloadStatus status) { return status == DownloadStatus::queued; }},
+        {u"completed"_qs, u"Completed"_qs, [](DownloadStatus status) { return status == DownloadStatus::completed; }},
+        {u"paused"_qs, u"Paused"_qs, [](DownloadStatus status) { return status == DownloadStatus::paused; }},
+        {u"failed"_qs, u"Failed"_qs, [](DownloadStatus status) { return status == DownloadStatus::failed; }},
+        {u"all"_qs, u"All downloads"_qs, [](DownloadStatus) { return true; }},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.key.toStdString());
+        session.click(session.item(u"filter-"_qs + testCase.key));
+        EXPECT_TRUE(waitUntil([&] { return text(session.item(u"headerTitle"_qs)) == testCase.title; }));
+        // The live downloads move on while this runs: the badge is compared with the engine's
+        // list as it stands.
+        EXPECT_TRUE(waitUntil([&] {
+            const auto shown = std::count_if(manager->items().cbegin(), manager->items().cend(),
+                                             [&](const DownloadItem &item) { return testCase.includes(item.status); });
+            return shown > 0 && text(session.item(u"countBadge"_qs)) == QString::number(shown);
+        }));
+    }
+}
+
 TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
 {
     manager->setAlertMessage(u"Could not save download history. Disk full"_qs);
@@ -392,15 +571,7 @@ TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
 
 TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
 {
-    // The desktop's opener, as xdg-open behaves where no program is set up for a folder or a
-    // page: it leaves with status 3 and its own words on stderr.
-    QTemporaryDir programs;
-    const QString opened = programs.filePath(u"opened"_qs);
-    writeShellScript(programs.filePath(u"xdg-open"_qs),
-                     u"echo \"$1\" >> '"_qs + opened + u"'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"_qs);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", programs.path().toUtf8() + ':' + path);
-    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const RefusingOpener opener;
     const auto alertReads = [&](const QString &expected) {
         return waitUntil([&] {
             QQuickItem *shown = session->item(u"alertText"_qs);
@@ -435,7 +606,7 @@ TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
     ASSERT_TRUE(alertReads(u"Could not open https://orvella.app/support. This computer has no web browser set up to open it."_qs));
     ASSERT_TRUE(dismissAlert());
 
-    EXPECT_EQ(EngineHarness::fileContents(opened).count('\n'), 3) << "every opening went to the desktop's opener";
+    EXPECT_EQ(opener.openings(), 3) << "every opening went to the desktop's opener";
 }
 
 TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)
@@ -453,6 +624,22 @@ TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)
         EXPECT_EQ(text(session.item(u"failureTitle"_qs)), u"Orvella could not start"_qs);
     }
     EXPECT_EQ(EngineHarness::fileContents(data.filePath(u"state.json"_qs)), before);
+}
+
+TEST(AppStartFailure, OpenDataFolderTellsOnTheScreenWhenTheDesktopCannotOpenIt)
+{
+    QTemporaryDir data;
+    LibraryFixture::writeFutureSnapshot(data.path());
+    const RefusingOpener opener;
+    OpenApplication session(data.path(), OpenApplication::Welcome::done);
+    QQuickItem *failure = session.item(u"openFailure"_qs);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isVisible());
+
+    session.click(session.item(u"openDataFolder"_qs));
+    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
+    EXPECT_EQ(text(failure), DesktopOpener::failureText(DownloadManager::defaultRoot()));
+    EXPECT_EQ(opener.openings(), 1);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 
 // Every system-symbol name that the interface's views name.
 const QStringList usedSymbols{
-    "arrow.clockwise", "arrow.down", "arrow.down.circle", "arrow.up.right", "checkmark",
+    "arrow.clockwise", "arrow.down", "arrow.down.circle", "arrow.up", "arrow.up.right", "checkmark",
     "checkmark.circle", "chevron.down", "chevron.up", "clock", "doc", "doc.text", "doc.zipper",
     "exclamationmark.circle", "externaldrive", "externaldrive.badge.exclamationmark", "film",
     "folder", "gearshape", "link", "magnifyingglass", "music.note", "opticaldiscdrive", "pause",

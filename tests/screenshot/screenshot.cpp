@@ -242,6 +242,15 @@ void shootSheet(Shooter &shooter)
     (void)waitUntil([&] { return app->isShown(u"fileCard"_s); });
     shooter.shoot(app->window(), u"sheet-file-card"_s);
 
+    // The folder dialog of desktops without their own, naming a new folder.
+    for (const QString &name : {u"Music"_s, u"Podcasts"_s})
+        QDir(downloads.path()).mkdir(name);
+    (void)app->click(u"sheetChooseButton"_s);
+    (void)waitUntil([&] { return app->item(u"folderList"_s)->property("count").toInt() == 2; });
+    (void)app->click(u"newFolderButton"_s);
+    app->type(u"newFolderName"_s, u"Travel"_s);
+    shooter.shoot(app->window(), u"sheet-folder-dialog"_s);
+
     app = openSheet(data.path(), downloads.path());
     app->type(u"linkField"_s, u"ftp://files.example.com/photos.zip"_s);
     shooter.shoot(app->window(), u"sheet-failure"_s);

@@ -10,10 +10,13 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -139,12 +142,93 @@ TEST_F(AddDownloadSheetTest, EachChooseButtonOpensTheFolderDialogAndEscapeCloses
     ASSERT_TRUE(waitForCard(u"fileCard"_s));
     ASSERT_TRUE(app->click(u"sheetChooseButton"_s));
     QObject *dialog = app->find(u"sheetFolderDialog"_s);
-    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(QDir::cleanPath(dialog->property("currentFolder").toUrl().toLocalFile()), target.path());
 
     app->pressInWindow(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("opened").toBool(); }));
     EXPECT_TRUE(app->isShown(u"linkField"_s)) << "the sheet stays open";
+}
+
+TEST_F(AddDownloadSheetTest, TheFolderDialogWalksTheFoldersMakesANewOneAndChoosesIt)
+{
+    ASSERT_TRUE(QDir(target.path()).mkdir(u"Music"_s));
+    paste(link());
+    ASSERT_TRUE(waitForCard(u"fileCard"_s));
+    ASSERT_TRUE(app->click(u"sheetChooseButton"_s));
+    // The dialog is a popup over the window, not an item of it.
+    const auto browserShown = [&] { return app->find(u"folderBrowser"_s)->property("visible").toBool(); };
+    ASSERT_TRUE(waitUntil(browserShown));
+    EXPECT_EQ(app->text(u"folderPath"_s), target.path());
+    const auto entry = [&](const QString &name) {
+        QQuickItem *list = app->item(u"folderList"_s);
+        const QList<QQuickItem *> rows = list->property("contentItem").value<QQuickItem *>()->childItems();
+        const auto found = std::find_if(rows.cbegin(), rows.cend(), [&](const QQuickItem *row) {
+            return row->objectName() == u"folder-"_s + name && row->isVisible();
+        });
+        return found == rows.cend() ? nullptr : *found;
+    };
+    const auto clickEntry = [&](const QString &name) {
+        QQuickItem *row = nullptr;
+        if (!waitUntil([&] { return (row = entry(name)) != nullptr; }))
+            return false;
+        const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QTest::mouseClick(row->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    };
+
+    // Into a folder and back out.
+    ASSERT_TRUE(clickEntry(u"Music"_s));
+    EXPECT_EQ(app->text(u"folderPath"_s), target.filePath(u"Music"_s));
+    ASSERT_TRUE(app->click(u"folderUpButton"_s));
+    EXPECT_EQ(app->text(u"folderPath"_s), target.path());
+
+    // A new folder, named and made with Return, is the one shown.
+    EXPECT_FALSE(app->isShown(u"newFolderName"_s));
+    ASSERT_TRUE(app->click(u"newFolderButton"_s));
+    ASSERT_TRUE(app->isShown(u"newFolderName"_s));
+    EXPECT_TRUE(app->item(u"newFolderName"_s)->hasActiveFocus());
+    for (const QChar character : u"Podcasts 2"_s)
+        QTest::keyClick(app->window(), character.toLatin1());
+    QTest::keyClick(app->window(), Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo(target.filePath(u"Podcasts 2"_s)).isDir());
+    EXPECT_EQ(app->text(u"folderPath"_s), target.filePath(u"Podcasts 2"_s));
+    EXPECT_FALSE(app->isShown(u"newFolderName"_s));
+    EXPECT_TRUE(browserShown()) << "making a folder does not choose it yet";
+
+    // A name already taken is refused, in words, and nothing is made.
+    ASSERT_TRUE(app->click(u"folderUpButton"_s));
+    ASSERT_TRUE(app->click(u"newFolderButton"_s));
+    for (const QChar character : u"Music"_s)
+        QTest::keyClick(app->window(), character.toLatin1());
+    ASSERT_TRUE(app->click(u"createFolderButton"_s));
+    EXPECT_EQ(app->text(u"newFolderFailure"_s), u"The name “Music” is already taken in this folder."_s);
+    EXPECT_EQ(app->text(u"folderPath"_s), target.path());
+
+    // Choose hands the folder shown to this download only.
+    ASSERT_TRUE(clickEntry(u"Podcasts 2"_s));
+    ASSERT_TRUE(app->click(u"folderChooseButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !browserShown(); }));
+    EXPECT_EQ(app->text(u"directoryPath"_s), target.filePath(u"Podcasts 2"_s));
+    EXPECT_EQ(QDir::cleanPath(app->engine().settings().directory.toLocalFile()), target.path());
+    EXPECT_TRUE(app->isShown(u"linkField"_s)) << "the sheet stays open";
+
+    // Cancel keeps the folder as it was.
+    ASSERT_TRUE(app->click(u"sheetChooseButton"_s));
+    ASSERT_TRUE(waitUntil(browserShown));
+    ASSERT_TRUE(app->click(u"folderUpButton"_s));
+    ASSERT_TRUE(app->click(u"folderCancelButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !browserShown(); }));
+    EXPECT_EQ(app->text(u"directoryPath"_s), target.filePath(u"Podcasts 2"_s));
+}
+
+TEST_F(AddDownloadSheetTest, CancelClosesTheSheetWithoutAddingAnything)
+{
+    paste(link());
+    ASSERT_TRUE(waitForCard(u"fileCard"_s));
+    ASSERT_TRUE(app->click(u"cancelButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+    EXPECT_TRUE(app->engine().items().isEmpty());
 }
 
 TEST_F(AddDownloadSheetTest, TypingAfterAResultHidesTheStaleCardAndResetsTheChoices)

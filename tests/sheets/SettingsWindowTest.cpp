@@ -11,6 +11,8 @@
 #include <QDebug>
 
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QQuickWindow>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -104,10 +106,29 @@ TEST_F(SettingsWindowTest, ChooseOpensTheFolderDialog)
     open();
     app->activate(u"settingsChooseButton"_s, "clicked");
     QObject *dialog = app->find(u"settingsFolderDialog"_s);
-    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("currentFolder").toUrl(), app->engine().settings().directory);
     QMetaObject::invokeMethod(dialog, "close");
     EXPECT_TRUE(app->isShown(u"simultaneousStepper"_s)) << "the settings window stays open";
+}
+
+TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseIt)
+{
+    open();
+    struct Press
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Press press : {Press{Qt::Key_Escape, Qt::NoModifier}, Press{Qt::Key_W, Qt::ControlModifier}}) {
+        SCOPED_TRACE(QKeySequence(press.key | press.modifiers).toString().toStdString());
+        auto *settings = qobject_cast<QQuickWindow *>(app->find(u"preferencesWindow"_s));
+        ASSERT_TRUE(app->isShown(u"simultaneousStepper"_s));
+        app->pressInWindow(press.key, press.modifiers, settings);
+        ASSERT_TRUE(waitUntil([&] { return !app->isShown(u"simultaneousStepper"_s); }));
+        EXPECT_TRUE(app->window()->isVisible()) << "the main window stays";
+        showSettings();
+    }
 }
 
 TEST_F(SettingsWindowTest, TheVideoRowReadsTheHelpersOnEveryShowAndOnCheckToolsAgain)

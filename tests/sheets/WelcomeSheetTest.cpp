@@ -71,12 +71,12 @@ TEST_F(WelcomeSheetTest, ChooseOpensTheFolderDialogAndEscapeLeavesTheSheetOpen)
     ASSERT_TRUE(waitUntil([&] { return app.isShown(u"welcomeChooseButton"_s); }));
     ASSERT_TRUE(app.click(u"welcomeChooseButton"_s));
     QObject *dialog = app.find(u"welcomeFolderDialog"_s);
-    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("currentFolder").toUrl(), app.engine().settings().directory);
 
     // Return belongs to the dialog while it is open, not to the sheet behind it.
     app.pressInWindow(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("opened").toBool(); }));
     EXPECT_TRUE(app.shell().showWelcome());
     EXPECT_TRUE(app.isShown(u"continueButton"_s));
 }

@@ -153,11 +153,13 @@ bool OpenApplication::click(const QString &name, Qt::MouseButton button)
 
 void OpenApplication::activate(QQuickWindow *window)
 {
-    // Keys reach only the active window's focused item, and its shortcuts.
+    // Keys reach only the active window's focused item, and its shortcuts; the window hands
+    // its items the focus a moment after it became active.
     if (!window->isActive()) {
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window);
     }
+    (void)waitUntil([window] { return window->activeFocusItem() != nullptr; });
 }
 
 void OpenApplication::focus(QQuickItem *target)

@@ -66,7 +66,8 @@ public:
 
     /// Emits the control's own signal, such as a button's "clicked" or a stepper's
     /// "valueModified", as its input would. Used in the settings window, a second top-level
-    /// window to which the offscreen platform does not deliver synthesized input.
+    /// window to which the offscreen platform does not deliver synthesized mouse input (its
+    /// keys arrive once the window has given an item the focus).
     void activate(const QString &name, const char *signal, QGenericArgument argument = QGenericArgument());
 
     /// A picture of the main window once pending changes are drawn.

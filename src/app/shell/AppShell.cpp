@@ -4,6 +4,7 @@
 #include "DesktopOpener.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -83,7 +84,17 @@ void AppShell::clearCompleted()
 
 void AppShell::openDataFolder()
 {
-    DesktopOpener::open(DownloadManager::defaultRoot(), m_state->manager());
+    if (DownloadManager *manager = m_state->manager()) {
+        DesktopOpener::open(DownloadManager::defaultRoot(), manager);
+        return;
+    }
+    const QPointer<AppShell> shell(this);
+    DesktopOpener::open(DownloadManager::defaultRoot(), [shell](const QString &failure) {
+        if (!shell)
+            return;
+        shell->m_dataFolderFailure = failure;
+        emit shell->dataFolderFailureChanged();
+    });
 }
 
 void AppShell::openApplicationsFolder()

@@ -17,6 +17,8 @@ class AppShell : public QObject
     Q_PROPERTY(bool welcomeCompleted READ welcomeCompleted NOTIFY welcomeCompletedChanged)
     Q_PROPERTY(bool showWelcome READ showWelcome WRITE setShowWelcome NOTIFY showWelcomeChanged)
     Q_PROPERTY(bool onInstaller READ onInstaller CONSTANT)
+    /// Why "Open Data Folder" opened nothing, for the start-failure screen; empty until then.
+    Q_PROPERTY(QString dataFolderFailure READ dataFolderFailure NOTIFY dataFolderFailureChanged)
 
 public:
     explicit AppShell(AppState *state, QObject *parent = nullptr);
@@ -27,6 +29,7 @@ public:
     void setShowWelcome(bool show);
     /// The application runs from an installer: removable or optical media mounted read-only.
     [[nodiscard]] bool onInstaller() const { return m_onInstaller; }
+    [[nodiscard]] QString dataFolderFailure() const { return m_dataFolderFailure; }
 
     /// Whether the welcome sheet opens when the dashboard appears.
     [[nodiscard]] static bool welcomeRuleOpens(bool onInstaller, bool welcomeCompleted, bool libraryEmpty);
@@ -41,7 +44,8 @@ public:
     Q_INVOKABLE void pauseAll();
     Q_INVOKABLE void resumeAll();
     Q_INVOKABLE void clearCompleted();
-    /// Shows the default data folder, whatever folder the engine was opened on.
+    /// Shows the default data folder, whatever folder the engine was opened on. Without an
+    /// engine, and so without its alert, a refusal is kept in `dataFolderFailure`.
     Q_INVOKABLE void openDataFolder();
     Q_INVOKABLE void openSupport();
     /// Shows the folder the installer hint asks to drag the application into, made first
@@ -53,6 +57,7 @@ public:
 signals:
     void welcomeCompletedChanged();
     void showWelcomeChanged();
+    void dataFolderFailureChanged();
     /// "New Download…": the dashboard opens the new-download sheet.
     void newDownloadRequested();
     /// Edit > Preferences… and the sidebar link: the settings window opens.
@@ -63,4 +68,5 @@ private:
     QSettings m_settings;
     bool m_showWelcome = false;
     bool m_onInstaller = false;
+    QString m_dataFolderFailure;
 };

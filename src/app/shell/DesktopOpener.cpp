@@ -13,25 +13,25 @@ using namespace Qt::StringLiterals;
 
 namespace DesktopOpener {
 
-namespace {
-
-void tell(const QPointer<DownloadManager> &manager, const QUrl &url)
-{
-    if (manager)
-        manager->setAlertMessage(failureText(url));
-}
-
-} // namespace
-
 bool open(const QUrl &url, DownloadManager *manager)
 {
+    const QPointer<DownloadManager> watched(manager);
+    return open(url, [watched](const QString &failure) {
+        if (watched)
+            watched->setAlertMessage(failure);
+    });
+}
+
+bool open(const QUrl &url, const std::function<void(const QString &failure)> &refused)
+{
+    const auto tell = [refused, url] { refused(failureText(url)); };
     // Qt hands the link to xdg-open and counts it opened once the program started; only
     // xdg-open's exit status says whether the desktop had a program for it.
     const QString xdgOpen = QStandardPaths::findExecutable(u"xdg-open"_s);
     if (xdgOpen.isEmpty()) {
         if (QDesktopServices::openUrl(url))
             return true;
-        tell(manager, url);
+        tell();
         return false;
     }
     auto *process = new QProcess(QCoreApplication::instance());
@@ -40,16 +40,15 @@ bool open(const QUrl &url, DownloadManager *manager)
     // Its list of every browser it looked for is no news to the user; the alert says it.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    const QPointer<DownloadManager> watched(manager);
-    QObject::connect(process, &QProcess::finished, process, [process, url, watched](int code, QProcess::ExitStatus status) {
+    QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
         if (status != QProcess::NormalExit || code != 0)
-            tell(watched, url);
+            tell();
         process->deleteLater();
     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, url, watched](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        tell(watched, url);
+        tell();
         process->deleteLater();
     });
     process->start();

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orvella.Components
 import Orvella.Sheets
@@ -85,11 +84,10 @@ ColumnLayout {
         padding: 0
     }
 
-    FolderDialog {
+    FolderPicker {
         id: folderDialog
         objectName: "sheetFolderDialog"
-        title: "Choose a download folder"
         currentFolder: destination.model.directory
-        onAccepted: destination.model.directory = selectedFolder
+        onAccepted: folder => destination.model.directory = folder
     }
 }

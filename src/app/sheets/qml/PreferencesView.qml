@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
 import Orvella.Shell
@@ -221,11 +220,10 @@ Window {
         origin: "settings"
     }
 
-    FolderDialog {
+    FolderPicker {
         id: folderDialog
         objectName: "settingsFolderDialog"
-        title: "Choose a download folder"
         currentFolder: settings.directory
-        onAccepted: settings.directory = selectedFolder
+        onAccepted: folder => settings.directory = folder
     }
 }

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orvella.Shell
 import Orvella.Brand
@@ -167,13 +166,14 @@ SheetPopup {
                 }
             }
         }
-    }
 
-    FolderDialog {
-        id: folderDialog
-        objectName: "welcomeFolderDialog"
-        title: "Choose a download folder"
-        currentFolder: settings.directory
-        onAccepted: sheet.chooseFolder(selectedFolder)
+        // Inside the layout, which passes over it: a second item beside the layout would leave
+        // the sheet's pane without the one child it takes its size from.
+        FolderPicker {
+            id: folderDialog
+            objectName: "welcomeFolderDialog"
+            currentFolder: settings.directory
+            onAccepted: folder => sheet.chooseFolder(folder)
+        }
     }
 }

@@ -100,6 +100,7 @@ ApplicationWindow {
 
         StartFailureView {
             startupError: window.shell.state.startupError
+            openFailure: window.shell.dataFolderFailure
             onOpenDataFolder: window.shell.openDataFolder()
         }
     }

@@ -10,6 +10,8 @@ Rectangle {
     id: view
 
     property string startupError
+    /// Why the data folder did not open; empty while nothing went wrong.
+    property string openFailure
     signal openDataFolder
 
     color: AppPalette.background
@@ -58,6 +60,19 @@ Rectangle {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
             onClicked: view.openDataFolder()
+        }
+        Label {
+            objectName: "openFailure"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            visible: view.openFailure !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            color: AppPalette.red
+            text: view.openFailure
         }
     }
 }
