@@ -58,9 +58,10 @@ QUrl folderUrl(const QString &path)
 DownloadItem finishedItem(int number, const QUrl &target)
 {
     const QString name = u"archive-%1.tar.gz"_s.arg(number);
-    DownloadItem item = DownloadItem::create(
-        QUrl(u"https://downloads.example.com/releases/%1/%2?token=%3"_s.arg(number).arg(name, QUuid::createUuid().toString(QUuid::Id128))),
-        std::nullopt, target, false);
+    DownloadItem item =
+        DownloadItem::create(QUrl(u"https://downloads.example.com/releases/%1/%2?token=%3"_s.arg(number).arg(
+                                 name, QUuid::createUuid().toString(QUuid::Id128))),
+                             std::nullopt, target, false);
     const qint64 size = 64 * MiB + number;
     item.status = DownloadStatus::completed;
     item.completedAt = item.createdAt.addSecs(30);
@@ -85,8 +86,8 @@ QList<DownloadItem> library(int count, const QUrl &target)
 /// Writes a library of `count` finished items into the data folder.
 void makeLibrary(const QString &data, int count, const QString &target)
 {
-    DownloadRepository(folderUrl(data)).save(DownloadSettings::forDirectory(folderUrl(target)),
-                                             library(count, folderUrl(target)));
+    DownloadRepository(folderUrl(data))
+        .save(DownloadSettings::forDirectory(folderUrl(target)), library(count, folderUrl(target)));
     std::printf("library of %d items in %s\n", count, qPrintable(data));
 }
 
@@ -189,8 +190,8 @@ void writePart(const QString &path, qint64 size)
 void timeDelete(const QString &data, qint64 mib, const QString &target)
 {
     const qint64 size = mib * MiB;
-    DownloadItem item = DownloadItem::create(QUrl(u"https://downloads.example.com/big.iso"_s), std::nullopt,
-                                             folderUrl(target), false);
+    DownloadItem item =
+        DownloadItem::create(QUrl(u"https://downloads.example.com/big.iso"_s), std::nullopt, folderUrl(target), false);
     item.totalBytes = size;
     item.supportsRanges = true;
     item.segments = DownloadSegment::plan(size, true, 8);
@@ -259,9 +260,8 @@ int timeStalls(QCoreApplication &application, const QString &data, const QString
         if (finishing || status.isActive() || status == DownloadStatus::queued)
             return;
         finishing = true;
-        engine.waitForStoppedTransfers([&, completed = status == DownloadStatus::completed] {
-            application.exit(completed ? 0 : 1);
-        });
+        engine.waitForStoppedTransfers(
+            [&, completed = status == DownloadStatus::completed] { application.exit(completed ? 0 : 1); });
     });
     const int result = application.exec();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
@@ -277,8 +277,9 @@ int timeStalls(QCoreApplication &application, const QString &data, const QString
 
 void usage()
 {
-    std::fprintf(stderr, "usage: engine_bench library N DATA TARGET | start DATA [RUNS] | save DATA [RUNS]\n"
-                         "       | delete DATA MIB TARGET | stalls DATA TARGET URL\n");
+    std::fprintf(stderr,
+                 "usage: engine_bench library N DATA TARGET | start DATA [RUNS] | save DATA [RUNS]\n"
+                 "       | delete DATA MIB TARGET | stalls DATA TARGET URL\n");
     std::exit(2);
 }
 

@@ -121,7 +121,11 @@ QString linkText(const QUrl &link)
 class Fetch
 {
 public:
-    Fetch(DownloadManager &engine, QTextStream &out) : m_engine(engine), m_out(out) {}
+    Fetch(DownloadManager &engine, QTextStream &out)
+        : m_engine(engine)
+        , m_out(out)
+    {
+    }
 
     void resumeAll()
     {
@@ -230,8 +234,8 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(&application, finishIfDone, Qt::QueuedConnection);
         handleStopSignals(&application, [&] {
             engine.shutdown();
-            out << "stopped: the parts downloaded so far were kept; run again with --resume --data "
-                << options.data << " to continue" << Qt::endl;
+            out << "stopped: the parts downloaded so far were kept; run again with --resume --data " << options.data
+                << " to continue" << Qt::endl;
             application.exit(130);
         });
         return application.exec();

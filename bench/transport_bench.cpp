@@ -116,16 +116,15 @@ void partRequest(const QUrl &source, const QString &target, qint64 &memoryGrowth
     remote.size = fileSize;
     const qint64 baseline = residentBytes();
     DownloadTransport::transfer(remote, DownloadSegment{0, 0, std::nullopt}, QUrl::fromLocalFile(target), 0,
-                                [&](qint64) { memoryGrowth = std::max(memoryGrowth, residentBytes() - baseline); },
-                                {});
+                                [&](qint64) { memoryGrowth = std::max(memoryGrowth, residentBytes() - baseline); }, {});
 }
 
 void curlTool(const QUrl &source, const QString &target)
 {
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--show-error"),
-                                        QStringLiteral("--fail"), QStringLiteral("--output"), target,
-                                        QString::fromLatin1(source.toEncoded())});
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--fail"),
+                QStringLiteral("--output"), target, QString::fromLatin1(source.toEncoded())});
     if (!curl.waitForFinished(-1) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
         throw std::runtime_error("curl failed: " + curl.readAllStandardError().toStdString());
 }

@@ -171,7 +171,8 @@ public:
         , m_manager(manager)
         , m_links(links)
     {
-        connect(window, &QQuickWindow::beforeSynchronizing, this, [this] { m_frame.start(); }, Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this, [this] { m_frame.start(); }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, &Probe::frameDone, Qt::DirectConnection);
         m_ticker.setTimerType(Qt::PreciseTimer);
         m_ticker.setInterval(5);
@@ -222,11 +223,13 @@ private:
             }
         }
         std::printf("library: %lld items; %lld downloads running at the end, %.0f MB received, %.1f MB/s in all\n",
-                    qlonglong(m_manager->items().size()), qlonglong(running), bytes / 1e6, m_manager->totalSpeed() / 1e6);
+                    qlonglong(m_manager->items().size()), qlonglong(running), bytes / 1e6,
+                    m_manager->totalSpeed() / 1e6);
         std::printf("first frame: %.2f s after launch (goal 1.5 s or less)\n", m_firstFrame);
         std::printf("main thread: %.1f%% of one core over %.1f s (goal below 25%%)\n", 100 * cpu / wall, wall);
-        std::printf("frames: %lld in %.1f s; longest frame %.1f ms; longest main-thread stall %.1f ms (goal 50 ms or less)\n",
-                    qlonglong(m_frames), wall, m_longestFrame, m_longestStall);
+        std::printf(
+            "frames: %lld in %.1f s; longest frame %.1f ms; longest main-thread stall %.1f ms (goal 50 ms or less)\n",
+            qlonglong(m_frames), wall, m_longestFrame, m_longestStall);
         QCoreApplication::quit();
     }
 
@@ -277,13 +280,24 @@ private:
 
     void plan()
     {
-        m_steps.push_back([this] { timed("scroll to the end", [this] { QMetaObject::invokeMethod(m_list, "positionViewAtEnd"); }); });
-        m_steps.push_back([this] { QMetaObject::invokeMethod(m_search, "forceActiveFocus"); next(); });
+        m_steps.push_back(
+            [this] { timed("scroll to the end", [this] { QMetaObject::invokeMethod(m_list, "positionViewAtEnd"); }); });
+        m_steps.push_back([this] {
+            QMetaObject::invokeMethod(m_search, "forceActiveFocus");
+            next();
+        });
         for (const QChar key : QStringLiteral("archive-4999"))
-            m_steps.push_back([this, key] { timed(QStringLiteral("search key '%1'").arg(key), [this, key] { type(key); }); });
+            m_steps.push_back(
+                [this, key] { timed(QStringLiteral("search key '%1'").arg(key), [this, key] { type(key); }); });
         m_steps.push_back([this] { countIdleFrames(); });
-        m_steps.push_back([this] { timed("clear the search", [this] { m_search->setProperty("text", QString()); QMetaObject::invokeMethod(m_search, "textEdited"); }); });
-        m_steps.push_back([this] { timed("one item resumed (counts)", [this] { m_manager->resume(m_manager->items().at(0).id); }); });
+        m_steps.push_back([this] {
+            timed("clear the search", [this] {
+                m_search->setProperty("text", QString());
+                QMetaObject::invokeMethod(m_search, "textEdited");
+            });
+        });
+        m_steps.push_back(
+            [this] { timed("one item resumed (counts)", [this] { m_manager->resume(m_manager->items().at(0).id); }); });
         m_steps.push_back([this] { bulk("Resume All", [this] { m_manager->resumeAll(); }); });
         m_steps.push_back([this] { bulk("Pause All", [this] { m_manager->pauseAll(); }); });
         m_steps.push_back([this] { bulk("Clear Completed", [this] { m_manager->clearCompleted(); }); });
@@ -339,7 +353,8 @@ private:
         const double before = residentMiB();
         timed(name, action, [=, this] {
             QTimer::singleShot(3000, this, [=, this] {
-                std::printf("%-28s %7.0f MiB resident before, %.0f MiB after\n", qPrintable(name), before, residentMiB());
+                std::printf("%-28s %7.0f MiB resident before, %.0f MiB after\n", qPrintable(name), before,
+                            residentMiB());
                 next();
             });
         });
@@ -348,7 +363,7 @@ private:
     void type(QChar key)
     {
         const auto code = key.isDigit() ? Qt::Key(Qt::Key_0 + key.digitValue())
-                          : key == u'-' ? Qt::Key_Minus
+            : key == u'-'               ? Qt::Key_Minus
                                         : Qt::Key(Qt::Key_A + (key.toLower().unicode() - u'a'));
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
@@ -362,7 +377,8 @@ private:
         QTimer::singleShot(1000, this, [this] {
             const qint64 start = m_frames;
             QTimer::singleShot(1000, this, [this, start] {
-                std::printf("%-28s %7lld frames drawn in an idle second after the search\n", "idle", qlonglong(m_frames - start));
+                std::printf("%-28s %7lld frames drawn in an idle second after the search\n", "idle",
+                            qlonglong(m_frames - start));
                 next();
             });
         });

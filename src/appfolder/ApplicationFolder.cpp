@@ -71,7 +71,8 @@ bool isInstallerDevice(const QString &name, const QByteArray &fileSystemType, co
     // A partition's own folder lies inside its disk's, which tells whether the disk is removable.
     const QString disk = QFile::exists(entry + QStringLiteral("/partition")) ? QFileInfo(entry).path() : entry;
     // SCSI type 5 is a CD or DVD drive.
-    return firstLine(disk + QStringLiteral("/removable")) == "1" || firstLine(disk + QStringLiteral("/device/type")) == "5";
+    return firstLine(disk + QStringLiteral("/removable")) == "1"
+        || firstLine(disk + QStringLiteral("/device/type")) == "5";
 }
 
 QString applicationsFolder()

@@ -69,7 +69,7 @@ protected:
     [[nodiscard]] static bool endsCleanly(QProcess &process)
     {
         return process.waitForFinished(deadline) && process.exitStatus() == QProcess::NormalExit
-               && process.exitCode() == 0;
+            && process.exitCode() == 0;
     }
 
     [[nodiscard]] QList<DownloadItem> savedItems() const { return DownloadRepository(dataFolder()).load()->items; }

@@ -279,9 +279,8 @@ TEST_F(AppWindowTest, ContextMenuActsOnItsRow)
     EXPECT_EQ(text(session->item(u"menu-remove"_qs)), u"Remove Download"_qs);
     EXPECT_EQ(session->item(u"menu-pause"_qs), nullptr);
     session->click(copy);
-    EXPECT_TRUE(waitUntil([&] {
-        return QGuiApplication::clipboard()->text() == server.url(u"/files/manual.pdf"_qs).toString();
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return QGuiApplication::clipboard()->text() == server.url(u"/files/manual.pdf"_qs).toString(); }));
 }
 
 TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
@@ -290,7 +289,8 @@ TEST_F(AppWindowTest, ShiftCtrlPPausesEverything)
     server.serve(u"/files/two.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
     server.serve(u"/files/three.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
     for (const char *name : {"one", "two", "three"})
-        manager->add(server.url(u"/files/"_qs + QLatin1String(name) + u".bin"_qs).toString(), std::nullopt, std::nullopt, true);
+        manager->add(server.url(u"/files/"_qs + QLatin1String(name) + u".bin"_qs).toString(), std::nullopt,
+                     std::nullopt, true);
     ASSERT_TRUE(waitUntil([&] { return manager->activeCount() == 2; }));
 
     session->window()->requestActivate();
@@ -431,11 +431,13 @@ TEST_F(AppWindowTest, EveryContextMenuEntryActsOnItsRow)
         {moved, u"reveal"_qs, u"Show in Folder"_qs,
          [&] {
              return manager->alertMessage()
-                    == u"This file is no longer in its saved location. It may have been moved or deleted."_qs;
+                 == u"This file is no longer in its saved location. It may have been moved or deleted."_qs;
          }},
         {moved, u"remove"_qs, u"Remove from History"_qs,
-         [&] { return std::none_of(manager->items().cbegin(), manager->items().cend(),
-                                   [&](const DownloadItem &item) { return item.id == moved; }); }},
+         [&] {
+             return std::none_of(manager->items().cbegin(), manager->items().cend(),
+                                 [&](const DownloadItem &item) { return item.id == moved; });
+         }},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.title.toStdString());
@@ -477,9 +479,8 @@ TEST_F(AppWindowTest, TheDetailsButtonOpensOnePaneAtATimeWhoseButtonsCopyTheLink
 
     // The newest row's pane, at the top of the list, has its buttons in sight.
     session->click(session->item(u"copyLinkButton"_qs, row(second)));
-    EXPECT_TRUE(waitUntil([&] {
-        return QGuiApplication::clipboard()->text() == server.url(u"/files/second.bin"_qs).toString();
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return QGuiApplication::clipboard()->text() == server.url(u"/files/second.bin"_qs).toString(); }));
     QQuickItem *remove = session->item(u"removeButton"_qs, row(second));
     EXPECT_EQ(text(remove), u"Remove download"_qs);
     session->click(remove);
@@ -589,8 +590,9 @@ TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
     const QUuid id = manager->add(server.url(u"/files/report.pdf"_qs).toString(), std::nullopt, std::nullopt, true);
     ASSERT_TRUE(waitUntil([&] { return badge(id) == u"Completed"_qs; }));
     const QString folderText = DesktopOpener::failureText(QUrl::fromLocalFile(target.path()));
-    EXPECT_EQ(folderText, u"Could not open the folder “"_qs + target.path()
-                              + u"”. This computer has no program set up to open folders."_qs);
+    EXPECT_EQ(folderText,
+              u"Could not open the folder “"_qs + target.path()
+                  + u"”. This computer has no program set up to open folders."_qs);
 
     session->click(session->item(u"primaryButton"_qs, row(id)));
     ASSERT_TRUE(alertReads(folderText)) << "Show in Folder";
@@ -603,7 +605,8 @@ TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
 
     // What the Help menu's "Orvella Support" and every "Help & support" link call.
     session->shell().openSupport();
-    ASSERT_TRUE(alertReads(u"Could not open https://orvella.app/support. This computer has no web browser set up to open it."_qs));
+    ASSERT_TRUE(alertReads(
+        u"Could not open https://orvella.app/support. This computer has no web browser set up to open it."_qs));
     ASSERT_TRUE(dismissAlert());
 
     EXPECT_EQ(opener.openings(), 3) << "every opening went to the desktop's opener";
@@ -620,7 +623,8 @@ TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)
         EXPECT_EQ(session.dashboard(), nullptr);
         const QString description = session.state().startupError();
         EXPECT_FALSE(description.isEmpty());
-        EXPECT_EQ(text(session.item(u"failureDescription"_qs)), u"Your saved data has been preserved. "_qs + description);
+        EXPECT_EQ(text(session.item(u"failureDescription"_qs)),
+                  u"Your saved data has been preserved. "_qs + description);
         EXPECT_EQ(text(session.item(u"failureTitle"_qs)), u"Orvella could not start"_qs);
     }
     EXPECT_EQ(EngineHarness::fileContents(data.filePath(u"state.json"_qs)), before);

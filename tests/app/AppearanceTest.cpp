@@ -71,7 +71,8 @@ protected:
 class AppearanceTest : public WindowTest, public testing::WithParamInterface<bool>
 {
 protected:
-    AppearanceTest() : m_previous(QGuiApplication::palette())
+    AppearanceTest()
+        : m_previous(QGuiApplication::palette())
     {
         QGuiApplication::setPalette(DesktopPalette::of(GetParam()));
         open();
@@ -142,7 +143,8 @@ TEST_P(AppearanceTest, TooltipIsDrawnInThePalette)
     (void)session->window()->grabWindow();
     // A move to where the pointer already is would be dropped: come from elsewhere.
     QTest::mouseMove(session->window(), QPoint(1, 1));
-    QTest::mouseMove(session->window(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTest::mouseMove(session->window(),
+                     button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     QQuickItem *tip = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         tip = textItem(session->window()->contentItem(), u"Show details"_qs);

@@ -57,15 +57,15 @@ TEST_F(ApplicationFolderTest, OnlyRemovableOrOpticalMediaAreInstallers)
         bool installer;
     };
     const Case cases[] = {
-        {u"sdb1"_s, "vfat", true},        // a USB stick's partition
-        {u"sdb"_s, "exfat", true},        // a USB stick without partitions
-        {u"sr0"_s, "udf", true},          // a DVD
-        {u"sr1"_s, "ext4", true},         // an optical drive that does not call itself removable
-        {u"loop3"_s, "iso9660", true},    // a disc image
-        {u"loop3"_s, "squashfs", false},  // a read-only image the application runs from
-        {u"sda2"_s, "ext4", false},       // a system folder on the fixed disk
+        {u"sdb1"_s, "vfat", true}, // a USB stick's partition
+        {u"sdb"_s, "exfat", true}, // a USB stick without partitions
+        {u"sr0"_s, "udf", true}, // a DVD
+        {u"sr1"_s, "ext4", true}, // an optical drive that does not call itself removable
+        {u"loop3"_s, "iso9660", true}, // a disc image
+        {u"loop3"_s, "squashfs", false}, // a read-only image the application runs from
+        {u"sda2"_s, "ext4", false}, // a system folder on the fixed disk
         {u"nvme0n1p2"_s, "btrfs", false}, // the same on an NVMe disk
-        {u"dm-0"_s, "ext4", false},       // a device the block folder does not list
+        {u"dm-0"_s, "ext4", false}, // a device the block folder does not list
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.device.toStdString() + " " + testCase.fileSystem.toStdString());

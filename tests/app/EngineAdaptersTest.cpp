@@ -34,7 +34,8 @@ TEST(DownloadListModelTest, FollowsTheEngineRowByRowAndNeverResets)
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 0) << "a new download is inserted at the top";
     EXPECT_EQ(model.index(0).data(DownloadListModel::IdRole).toString(), id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(model.index(1).data(DownloadListModel::IdRole).toString(), older.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(model.index(1).data(DownloadListModel::IdRole).toString(),
+              older.toString(QUuid::WithoutBraces).toUpper());
 
     ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
     const QList<int> progressRoles{DownloadListModel::ItemRole, DownloadListModel::ConnectionsRole};
@@ -89,9 +90,7 @@ TEST(LibrarySummaryTest, CountsKeptUpToDateMatchAFreshCountAfterEveryKindOfChang
     LibrarySummary summary;
     summary.setManager(&engine);
     QSignalSpy counted(&summary, &LibrarySummary::itemsChanged);
-    const auto check = [&](const char *step) {
-        EXPECT_EQ(figures(summary), freshFigures(engine)) << step;
-    };
+    const auto check = [&](const char *step) { EXPECT_EQ(figures(summary), freshFigures(engine)) << step; };
 
     const QUuid small = harness.add(u"/small.bin"_qs);
     ASSERT_TRUE(harness.waitForStatus(small, DownloadStatus::completed));
@@ -179,8 +178,7 @@ TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)
     actions.run(RowActions::Action::Reveal, itemId);
     EXPECT_TRUE(alert.shown()) << "an item without a saved file cannot be shown";
     EXPECT_EQ(alert.message(), RowActions::missingFileText());
-    EXPECT_EQ(alert.message(),
-              u"This file is no longer in its saved location. It may have been moved or deleted."_qs);
+    EXPECT_EQ(alert.message(), u"This file is no longer in its saved location. It may have been moved or deleted."_qs);
     alert.dismiss();
     EXPECT_FALSE(engine.alertMessage().has_value());
 

@@ -28,8 +28,8 @@ DownloadItem withSegments(DownloadItem made, int count)
 DownloadItem video(DownloadStatus status, VideoOutput output, std::optional<QString> message = {})
 {
     DownloadItem made = item(u"https://www.youtube.com/watch?v=a"_qs, u"Clip.mp4"_qs, status);
-    made.video = VideoDownload{u"a"_qs, u"Clip"_qs, VideoPlatform::youtube, std::nullopt, 10,
-                               VideoQuality::best(), output};
+    made.video =
+        VideoDownload{u"a"_qs, u"Clip"_qs, VideoPlatform::youtube, std::nullopt, 10, VideoQuality::best(), output};
     made.message = message;
     return made;
 }
@@ -38,7 +38,8 @@ TEST(DownloadFilterTest, EachFilterIncludesItsStatuses)
 {
     using S = DownloadStatus;
     const std::vector<std::pair<DownloadFilter, std::vector<S>>> cases{
-        {DownloadFilter::all, {S::queued, S::connecting, S::downloading, S::assembling, S::paused, S::completed, S::failed}},
+        {DownloadFilter::all,
+         {S::queued, S::connecting, S::downloading, S::assembling, S::paused, S::completed, S::failed}},
         {DownloadFilter::active, {S::connecting, S::downloading, S::assembling}},
         {DownloadFilter::queued, {S::queued}},
         {DownloadFilter::completed, {S::completed}},
@@ -79,8 +80,8 @@ TEST(DownloadFilterTest, TitlesSymbolsAndRawValues)
 
 TEST(VisibleItemsTest, SearchMatchesNameOrHostIgnoringCaseButNotDiacritics)
 {
-    const DownloadItem report = item(u"https://Files.Example.com/path/query-word?q=secret"_qs, u"résumé final.pdf"_qs,
-                                     DownloadStatus::paused);
+    const DownloadItem report =
+        item(u"https://Files.Example.com/path/query-word?q=secret"_qs, u"résumé final.pdf"_qs, DownloadStatus::paused);
     DownloadItem hostless = item(u"https://h/x"_qs, u"Notes.txt"_qs, DownloadStatus::completed);
     hostless.source = QUrl(u"file:///tmp/Notes.txt"_qs);
     const struct
@@ -116,11 +117,12 @@ TEST(VisibleItemsTest, ContainmentFollowsTheLocale)
 {
     const QLocale turkish(QLocale::Turkish);
     EXPECT_TRUE(VisibleItems::contains(u"İSTANBUL.zip"_qs, u"istanbul"_qs, turkish));
-    EXPECT_TRUE(VisibleItems::contains(u"DIR.zip"_qs, u"dır"_qs, turkish)) << "plain ASCII in a language with a dotless i";
+    EXPECT_TRUE(VisibleItems::contains(u"DIR.zip"_qs, u"dır"_qs, turkish))
+        << "plain ASCII in a language with a dotless i";
     EXPECT_FALSE(VisibleItems::contains(u"DIR.zip"_qs, u"dir"_qs, QLocale(QLocale::Azerbaijani)));
     EXPECT_TRUE(VisibleItems::contains(u"DIR.zip"_qs, u"dir"_qs, QLocale(QLocale::English)));
-    EXPECT_TRUE(VisibleItems::contains(u"Straße.txt"_qs, u"STRASSE"_qs, QLocale(QLocale::German)) ||
-                VisibleItems::contains(u"Straße.txt"_qs, u"straße"_qs, QLocale(QLocale::German)));
+    EXPECT_TRUE(VisibleItems::contains(u"Straße.txt"_qs, u"STRASSE"_qs, QLocale(QLocale::German))
+                || VisibleItems::contains(u"Straße.txt"_qs, u"straße"_qs, QLocale(QLocale::German)));
     EXPECT_FALSE(VisibleItems::contains(u"café.txt"_qs, u"cafe"_qs, QLocale(QLocale::French)));
 }
 
@@ -138,33 +140,84 @@ TEST(DownloadRowPresenterTest, StatusDecidesToneStageButtonsAndMenu)
         QString primarySymbol;
         QStringList menu;
     } cases[] = {
-        {item(u"http://h/big.iso"_qs, name, S::queued), T::Secondary, u"Waiting for an available download slot"_qs,
-         u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::connecting), T::Secondary, u"Connecting to server…"_qs,
-         u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 1), T::Accent, u"Single connection"_qs,
-         u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 8), T::Accent, u"8 connections"_qs,
-         u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::assembling), T::Accent, u"Finishing and saving your file…"_qs,
-         u"Pause big.iso"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::paused), T::Orange, u"Paused"_qs, u"Resume big.iso"_qs,
-         u"play.fill"_qs, {u"Resume / Retry"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::failed), T::Red, u"Transfer interrupted — open details to see why"_qs,
-         u"Resume big.iso"_qs, u"arrow.clockwise"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::queued),
+         T::Secondary,
+         u"Waiting for an available download slot"_qs,
+         u"Pause big.iso"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {item(u"http://h/big.iso"_qs, name, S::connecting),
+         T::Secondary,
+         u"Connecting to server…"_qs,
+         u"Pause big.iso"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 1),
+         T::Accent,
+         u"Single connection"_qs,
+         u"Pause big.iso"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {withSegments(item(u"http://h/big.iso"_qs, name, S::downloading), 8),
+         T::Accent,
+         u"8 connections"_qs,
+         u"Pause big.iso"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {item(u"http://h/big.iso"_qs, name, S::assembling),
+         T::Accent,
+         u"Finishing and saving your file…"_qs,
+         u"Pause big.iso"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {item(u"http://h/big.iso"_qs, name, S::paused),
+         T::Orange,
+         u"Paused"_qs,
+         u"Resume big.iso"_qs,
+         u"play.fill"_qs,
          {u"Resume / Retry"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {item(u"http://h/big.iso"_qs, name, S::completed), T::Accent, u""_qs, u"Show in Folder"_qs, u"folder"_qs,
+        {item(u"http://h/big.iso"_qs, name, S::failed),
+         T::Red,
+         u"Transfer interrupted — open details to see why"_qs,
+         u"Resume big.iso"_qs,
+         u"arrow.clockwise"_qs,
+         {u"Resume / Retry"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {item(u"http://h/big.iso"_qs, name, S::completed),
+         T::Accent,
+         u""_qs,
+         u"Show in Folder"_qs,
+         u"folder"_qs,
          {u"Show in Folder"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove from History"_qs}},
-        {video(S::connecting, VideoOutput::mp4), T::Secondary, u"Reading video link…"_qs, u"Pause Clip.mp4"_qs,
-         u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::connecting, VideoOutput::mp4, u"Checking the video…"_qs), T::Secondary, u"Checking the video…"_qs,
-         u"Pause Clip.mp4"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::downloading, VideoOutput::m4a, u"ignored while downloading"_qs), T::Accent, u"Downloading audio"_qs,
-         u"Pause Clip.mp4"_qs, u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::downloading, VideoOutput::mp4), T::Accent, u"Downloading video and audio"_qs, u"Pause Clip.mp4"_qs,
-         u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
-        {video(S::assembling, VideoOutput::mp4), T::Accent, u"Preparing your finished media…"_qs, u"Pause Clip.mp4"_qs,
-         u"pause.fill"_qs, {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {video(S::connecting, VideoOutput::mp4),
+         T::Secondary,
+         u"Reading video link…"_qs,
+         u"Pause Clip.mp4"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {video(S::connecting, VideoOutput::mp4, u"Checking the video…"_qs),
+         T::Secondary,
+         u"Checking the video…"_qs,
+         u"Pause Clip.mp4"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {video(S::downloading, VideoOutput::m4a, u"ignored while downloading"_qs),
+         T::Accent,
+         u"Downloading audio"_qs,
+         u"Pause Clip.mp4"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {video(S::downloading, VideoOutput::mp4),
+         T::Accent,
+         u"Downloading video and audio"_qs,
+         u"Pause Clip.mp4"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
+        {video(S::assembling, VideoOutput::mp4),
+         T::Accent,
+         u"Preparing your finished media…"_qs,
+         u"Pause Clip.mp4"_qs,
+         u"pause.fill"_qs,
+         {u"Pause"_qs, u"Copy Download Link"_qs, u"-"_qs, u"Remove Download"_qs}},
     };
     for (const auto &entry : cases) {
         DownloadRowPresenter presenter;
@@ -177,8 +230,9 @@ TEST(DownloadRowPresenterTest, StatusDecidesToneStageButtonsAndMenu)
         EXPECT_EQ(DownloadRowPresenter::menuTitles(entry.item), entry.menu);
         EXPECT_EQ(presenter.removeTitle(),
                   entry.item.status == S::completed ? u"Remove from history"_qs : u"Remove download"_qs);
-        EXPECT_EQ(presenter.removeHelp(), entry.item.status == S::completed ? u"The saved file is kept."_qs
-                                                                          : u"Removes the entry and its unfinished data."_qs);
+        EXPECT_EQ(presenter.removeHelp(),
+                  entry.item.status == S::completed ? u"The saved file is kept."_qs
+                                                    : u"Removes the entry and its unfinished data."_qs);
     }
 }
 
@@ -217,7 +271,8 @@ TEST(DownloadRowPresenterTest, SizesProgressTimeLeftAndDetails)
     EXPECT_EQ(DownloadRowPresenter::formatText(known), u""_qs);
     EXPECT_EQ(DownloadRowPresenter::formatText(video(DownloadStatus::paused, VideoOutput::mp4)),
               u"Video · MP4 · Best available"_qs);
-    EXPECT_EQ(DownloadRowPresenter::formatText(video(DownloadStatus::paused, VideoOutput::m4a)), u"Audio only · M4A"_qs);
+    EXPECT_EQ(DownloadRowPresenter::formatText(video(DownloadStatus::paused, VideoOutput::m4a)),
+              u"Audio only · M4A"_qs);
     EXPECT_EQ(DownloadRowPresenter::sourceText(video(DownloadStatus::paused, VideoOutput::m4a)), u"YouTube"_qs);
 }
 
@@ -267,7 +322,7 @@ TEST(LibrarySummaryTest, SlotItemsAreTheActiveItemsOldestFirst)
     using S = DownloadStatus;
     const QList<DownloadItem> items{
         item(u"http://h/new"_qs, u"new"_qs, S::downloading), item(u"http://h/q"_qs, u"q"_qs, S::queued),
-        item(u"http://h/mid"_qs, u"mid"_qs, S::assembling), item(u"http://h/p"_qs, u"p"_qs, S::paused),
+        item(u"http://h/mid"_qs, u"mid"_qs, S::assembling),  item(u"http://h/p"_qs, u"p"_qs, S::paused),
         item(u"http://h/old"_qs, u"old"_qs, S::connecting),
     };
     std::vector<DownloadStatus> statuses;
@@ -307,8 +362,9 @@ TEST(EmptyStateTest, SearchThenFilterThenEmptyLibrary)
         EXPECT_EQ(state.offersAdd(), entry.offersAdd);
     }
     EmptyState library;
-    EXPECT_EQ(library.subtitle(), u"Paste a link. We’ll take care of the transfer.\n"
-                                  u"Pause, pick up later, and keep everything in one place."_qs);
+    EXPECT_EQ(library.subtitle(),
+              u"Paste a link. We’ll take care of the transfer.\n"
+              u"Pause, pick up later, and keep everything in one place."_qs);
     library.setFilter(u"paused"_qs);
     EXPECT_EQ(library.subtitle(), u"Downloads with this status will appear here."_qs);
     library.setSearch(u"z"_qs);
@@ -324,8 +380,8 @@ TEST(WelcomeRuleTest, OpensOnInstallerOrOnAFirstEmptyLibrary)
         bool empty;
         bool opens;
     } cases[] = {
-        {false, false, true, true},   {false, true, true, false}, {false, false, false, false},
-        {true, true, false, true},    {true, false, false, true}, {false, true, false, false},
+        {false, false, true, true}, {false, true, true, false}, {false, false, false, false},
+        {true, true, false, true},  {true, false, false, true}, {false, true, false, false},
     };
     for (const auto &entry : cases)
         EXPECT_EQ(AppShell::welcomeRuleOpens(entry.onInstaller, entry.completed, entry.empty), entry.opens);

@@ -54,7 +54,7 @@ std::vector<Subpath> subpaths(const QPainterPath &path)
     for (Subpath &subpath : result) {
         // closeSubpath() adds the line back to the start; it is not one of the outline's steps.
         subpath.closed = !subpath.corners.empty() && near(subpath.corners.back(), subpath.start)
-                         && subpath.steps.back() == Step::Line;
+            && subpath.steps.back() == Step::Line;
         if (subpath.closed) {
             subpath.steps.pop_back();
             subpath.corners.pop_back();
@@ -194,16 +194,15 @@ TEST_P(OrvellaMarkFit, scalesUniformlyAndCentresTheCurvesOwnExtent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, OrvellaMarkFit,
-    testing::Values(FitCase{"wide", QRectF(10, 20, 200, 100), false, true},
-                    FitCase{"wideDetailed", QRectF(-50, 0, 200, 100), true, true},
-                    FitCase{"tall", QRectF(0, 0, 50, 300), false, false},
-                    FitCase{"tallDetailed", QRectF(5, -40, 50, 300), true, false},
-                    FitCase{"lockupTile", QRectF(0, 0, 27, 28), false, true},
-                    FitCase{"welcomeTile", QRectF(24, 21, 58, 64), true, true},
-                    FitCase{"fractional", QRectF(0.5, 0.25, 13.5, 13.75), false, true}),
-    [](const testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rectangles, OrvellaMarkFit,
+                         testing::Values(FitCase{"wide", QRectF(10, 20, 200, 100), false, true},
+                                         FitCase{"wideDetailed", QRectF(-50, 0, 200, 100), true, true},
+                                         FitCase{"tall", QRectF(0, 0, 50, 300), false, false},
+                                         FitCase{"tallDetailed", QRectF(5, -40, 50, 300), true, false},
+                                         FitCase{"lockupTile", QRectF(0, 0, 27, 28), false, true},
+                                         FitCase{"welcomeTile", QRectF(24, 21, 58, 64), true, true},
+                                         FitCase{"fractional", QRectF(0.5, 0.25, 13.5, 13.75), false, true}),
+                         [](const testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
 
 TEST(OrvellaMark, roundedTipApexNotItsControlPointTouchesTheEdgeWhenHeightDecides)
 {
@@ -224,11 +223,8 @@ TEST(OrvellaMark, emptyRectanglesCollapseTheMarkOntoTheirCentre)
         QRectF rect;
         bool detailed;
     } cases[] = {
-        {QRectF(30, 40, 0, 100), false},
-        {QRectF(30, 40, 0, 100), true},
-        {QRectF(-10, 8, 60, 0), false},
-        {QRectF(-10, 8, 60, 0), true},
-        {QRectF(0, 0, 0, 0), false},
+        {QRectF(30, 40, 0, 100), false}, {QRectF(30, 40, 0, 100), true}, {QRectF(-10, 8, 60, 0), false},
+        {QRectF(-10, 8, 60, 0), true},   {QRectF(0, 0, 0, 0), false},
     };
     for (const auto &[rect, detailed] : cases) {
         SCOPED_TRACE(testing::Message() << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height());

@@ -84,7 +84,8 @@ TEST_P(WordmarkLoad, takesTheApplicationFolderFirstAndTheCheckoutOnlyWithout)
     const LoadCase test = GetParam();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const Wordmark::Folders folders{root.filePath(QStringLiteral("Orvella.app")), root.filePath(QStringLiteral("checkout"))};
+    const Wordmark::Folders folders{root.filePath(QStringLiteral("Orvella.app")),
+                                    root.filePath(QStringLiteral("checkout"))};
     const QString brand = folders.bundle + QStringLiteral("/Contents/Resources/Brand/");
     const QString development = folders.checkoutRoot + QStringLiteral("/resources/brand/exports/");
     place(test.bundleLight, brand + QStringLiteral("wordmark-light.pdf"));
@@ -110,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"bundleEmpty", "wordmark-dark", Art::None, Art::Empty, Art::None, Art::Dark, Art::None},
         LoadCase{"developmentRun", "wordmark-light", Art::None, Art::None, Art::Light, Art::Dark, Art::Light},
         LoadCase{"developmentRunDark", "wordmark-dark", Art::None, Art::None, Art::Light, Art::Dark, Art::Dark},
-        LoadCase{"developmentUnreadable", "wordmark-light", Art::None, Art::None, Art::Unreadable, Art::Dark, Art::None},
+        LoadCase{"developmentUnreadable", "wordmark-light", Art::None, Art::None, Art::Unreadable, Art::Dark,
+                 Art::None},
         LoadCase{"nothingAnywhere", "wordmark-light", Art::None, Art::None, Art::None, Art::None, Art::None},
         // The other appearance's artwork never stands in.
         LoadCase{"onlyLightInBundle", "wordmark-dark", Art::Light, Art::None, Art::None, Art::None, Art::None},

@@ -26,7 +26,9 @@ struct CellCase
     const char *helpText;
 };
 
-class ConnectionCellTest : public testing::TestWithParam<CellCase> {};
+class ConnectionCellTest : public testing::TestWithParam<CellCase>
+{
+};
 
 TEST_P(ConnectionCellTest, ReadsTheConnectionsShare)
 {
@@ -40,19 +42,20 @@ TEST_P(ConnectionCellTest, ReadsTheConnectionsShare)
     EXPECT_EQ(cell.helpText, QString::fromUtf8(expected.helpText));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConnectionCellTest, testing::Values(
-    CellCase{connection(0, 370, 1000), DownloadStatus::downloading, "C1", "37%", 0.37,
-             "37 percent, downloading", "Connection 1: 370 bytes of 1 KB"},
-    CellCase{connection(2, 999, 1000), DownloadStatus::paused, "C3", "99%", 0.999,
-             "99 percent, paused", "Connection 3: 999 bytes of 1 KB"},
-    CellCase{connection(1, 2'500'000, std::nullopt), DownloadStatus::downloading, "C2", "2.5 MB", std::nullopt,
-             "2.5 MB received, total unknown", "Connection 2: 2.5 MB received; total size unknown"},
-    CellCase{connection(0, 0, 0), DownloadStatus::downloading, "C1", "100%", 1.0,
-             "100 percent, complete", "Connection 1: Zero KB of Zero KB"},
-    CellCase{connection(7, 4'000'000, 4'000'000), DownloadStatus::completed, "C8", "100%", 1.0,
-             "100 percent, complete", "Connection 8: 4 MB of 4 MB"},
-    CellCase{connection(3, 0, 2'097'152), DownloadStatus::queued, "C4", "0%", 0.0,
-             "0 percent, queued", "Connection 4: Zero KB of 2.1 MB"}));
+INSTANTIATE_TEST_SUITE_P(Table, ConnectionCellTest,
+                         testing::Values(CellCase{connection(0, 370, 1000), DownloadStatus::downloading, "C1", "37%",
+                                                  0.37, "37 percent, downloading", "Connection 1: 370 bytes of 1 KB"},
+                                         CellCase{connection(2, 999, 1000), DownloadStatus::paused, "C3", "99%", 0.999,
+                                                  "99 percent, paused", "Connection 3: 999 bytes of 1 KB"},
+                                         CellCase{connection(1, 2'500'000, std::nullopt), DownloadStatus::downloading,
+                                                  "C2", "2.5 MB", std::nullopt, "2.5 MB received, total unknown",
+                                                  "Connection 2: 2.5 MB received; total size unknown"},
+                                         CellCase{connection(0, 0, 0), DownloadStatus::downloading, "C1", "100%", 1.0,
+                                                  "100 percent, complete", "Connection 1: Zero KB of Zero KB"},
+                                         CellCase{connection(7, 4'000'000, 4'000'000), DownloadStatus::completed, "C8",
+                                                  "100%", 1.0, "100 percent, complete", "Connection 8: 4 MB of 4 MB"},
+                                         CellCase{connection(3, 0, 2'097'152), DownloadStatus::queued, "C4", "0%", 0.0,
+                                                  "0 percent, queued", "Connection 4: Zero KB of 2.1 MB"}));
 
 TEST(ConnectionColorTest, FollowsTheStatusAndTheSegmentIndex)
 {
@@ -61,7 +64,8 @@ TEST(ConnectionColorTest, FollowsTheStatusAndTheSegmentIndex)
     ASSERT_EQ(colors.size(), 4);
     EXPECT_EQ(colors.at(0), Palette::accent());
     EXPECT_EQ(colors.at(1), QColor::fromRgbF(0.18f, 0.52f, 0.82f));
-    for (const DownloadStatus status : {DownloadStatus::downloading, DownloadStatus::assembling, DownloadStatus::completed}) {
+    for (const DownloadStatus status :
+         {DownloadStatus::downloading, DownloadStatus::assembling, DownloadStatus::completed}) {
         EXPECT_EQ(ProgressColors::forConnection(status, 0), Palette::accent());
         EXPECT_EQ(ProgressColors::forConnection(status, 4), Palette::accent());
         EXPECT_EQ(ProgressColors::forConnection(status, 6), colors.at(2));
@@ -103,7 +107,8 @@ TEST(ConnectionProgressModelTest, ProgressUpdatesRowsInPlace)
 
     model.setStatus(DownloadStatus::paused);
     EXPECT_FALSE(model.animated());
-    EXPECT_EQ(model.data(model.index(1), ConnectionProgressModel::TintRole).value<QColor>(), Palette::instance()->orange());
+    EXPECT_EQ(model.data(model.index(1), ConnectionProgressModel::TintRole).value<QColor>(),
+              Palette::instance()->orange());
 
     model.setConnections({connection(0, 50, 100), connection(1, 0, std::nullopt)});
     EXPECT_TRUE(model.showsNote());

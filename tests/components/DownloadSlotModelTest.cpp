@@ -61,8 +61,10 @@ TEST(DownloadSlotModelTest, NeverHasFewerBarsThanOccupiedSlots)
     model.setItems({item("a", DownloadStatus::downloading, 0, 10)});
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_TRUE(model.data(model.index(0), DownloadSlotModel::OccupiedRole).toBool());
-    EXPECT_EQ(model.data(model.index(1), DownloadSlotModel::HelpTextRole).toString(), QStringLiteral("Slot 2 available"));
-    EXPECT_EQ(model.data(model.index(2), DownloadSlotModel::HelpTextRole).toString(), QStringLiteral("Slot 3 available"));
+    EXPECT_EQ(model.data(model.index(1), DownloadSlotModel::HelpTextRole).toString(),
+              QStringLiteral("Slot 2 available"));
+    EXPECT_EQ(model.data(model.index(2), DownloadSlotModel::HelpTextRole).toString(),
+              QStringLiteral("Slot 3 available"));
 }
 
 TEST(DownloadSlotModelTest, ASlotPassingToAnotherDownloadGetsANewBar)

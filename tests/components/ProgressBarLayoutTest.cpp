@@ -17,17 +17,20 @@ struct ClampCase
     double drawn;
 };
 
-class ProgressBarClampTest : public testing::TestWithParam<ClampCase> {};
+class ProgressBarClampTest : public testing::TestWithParam<ClampCase>
+{
+};
 
 TEST_P(ProgressBarClampTest, DrawsTheFractionClampedToTheBar)
 {
     EXPECT_EQ(ProgressBarLayout::clamped(GetParam().fraction), GetParam().drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgressBarClampTest, testing::Values(
-    ClampCase{-0.2, 0}, ClampCase{0, 0}, ClampCase{0.37, 0.37}, ClampCase{1, 1}, ClampCase{1.7, 1},
-    ClampCase{std::nan(""), 0}, ClampCase{std::numeric_limits<double>::infinity(), 1},
-    ClampCase{-std::numeric_limits<double>::infinity(), 0}));
+INSTANTIATE_TEST_SUITE_P(Table, ProgressBarClampTest,
+                         testing::Values(ClampCase{-0.2, 0}, ClampCase{0, 0}, ClampCase{0.37, 0.37}, ClampCase{1, 1},
+                                         ClampCase{1.7, 1}, ClampCase{std::nan(""), 0},
+                                         ClampCase{std::numeric_limits<double>::infinity(), 1},
+                                         ClampCase{-std::numeric_limits<double>::infinity(), 0}));
 
 TEST(ProgressBarLayoutTest, MarkersCutTheBarIntoEqualParts)
 {

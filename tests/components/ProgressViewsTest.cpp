@@ -134,15 +134,18 @@ TEST_F(ProgressViewsTest, ConnectionGridWrapsAfterFourColumns)
     QList<ConnectionProgress> connections;
     for (qint64 id = 0; id < 8; ++id)
         connections.append({id, 10 * id, 100});
-    const auto grid = create("ConnectionProgressView",
-                             {{"connections", QVariant::fromValue(connections)}, {"status", int(DownloadStatus::downloading)}},
-                             400, 0);
+    const auto grid = create(
+        "ConnectionProgressView",
+        {{"connections", QVariant::fromValue(connections)}, {"status", int(DownloadStatus::downloading)}}, 400, 0);
     ASSERT_TRUE(grid);
     QList<QQuickItem *> cells;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        cells = withProperty(grid.get(), "accessibleValue");
-        return cells.size() == 8;
-    }, 10000)) << cells.size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            cells = withProperty(grid.get(), "accessibleValue");
+            return cells.size() == 8;
+        },
+        10000))
+        << cells.size();
     QSet<qreal> columns;
     QSet<qreal> rows;
     for (QQuickItem *cell : cells) {
@@ -170,9 +173,10 @@ TEST_F(ProgressViewsTest, SlotStripShowsEveryOccupiedSlot)
     QStringList read;
     for (QQuickItem *item : withProperty(strip.get(), "accessibleValue"))
         read.append(spoken(item));
-    EXPECT_THAT(read, testing::ElementsAre("Download slot 1 | a, Zero KB received; total unknown, queued",
-                                           "Download slot 2 | b, Zero KB received; total unknown, queued",
-                                           "Download slot 3 | c, Zero KB received; total unknown, queued"));
+    EXPECT_THAT(read,
+                testing::ElementsAre("Download slot 1 | a, Zero KB received; total unknown, queued",
+                                     "Download slot 2 | b, Zero KB received; total unknown, queued",
+                                     "Download slot 3 | c, Zero KB received; total unknown, queued"));
 }
 
 TEST_F(ProgressViewsTest, VideoViewHasAColumnPerStream)
@@ -188,8 +192,9 @@ TEST_F(ProgressViewsTest, VideoViewHasAColumnPerStream)
     audio.title = QStringLiteral("Audio");
     audio.downloadedBytes = 1;
     progress.streams = {video, audio};
-    const auto view = create("VideoProgressView",
-                             {{"progress", QVariant::fromValue(progress)}, {"status", int(DownloadStatus::paused)}}, 300, 0);
+    const auto view =
+        create("VideoProgressView",
+               {{"progress", QVariant::fromValue(progress)}, {"status", int(DownloadStatus::paused)}}, 300, 0);
     ASSERT_TRUE(view);
     QStringList titles;
     for (QQuickItem *item : withProperty(view.get(), "percentText"))

@@ -6,9 +6,8 @@
 
 namespace {
 
-VideoStreamProgress stream(const char *title, qint64 downloaded, std::optional<qint64> total,
-                           bool estimated = false, bool finished = false,
-                           std::optional<qint64> fragmentIndex = std::nullopt,
+VideoStreamProgress stream(const char *title, qint64 downloaded, std::optional<qint64> total, bool estimated = false,
+                           bool finished = false, std::optional<qint64> fragmentIndex = std::nullopt,
                            std::optional<qint64> fragmentCount = std::nullopt)
 {
     VideoStreamProgress stream;
@@ -34,7 +33,9 @@ struct ColumnCase
     const char *helpText;
 };
 
-class VideoColumnTest : public testing::TestWithParam<ColumnCase> {};
+class VideoColumnTest : public testing::TestWithParam<ColumnCase>
+{
+};
 
 TEST_P(VideoColumnTest, ReadsTheStream)
 {
@@ -47,29 +48,30 @@ TEST_P(VideoColumnTest, ReadsTheStream)
     EXPECT_EQ(column.helpText, QString::fromUtf8(expected.helpText));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VideoColumnTest, testing::Values(
-    ColumnCase{stream("Audio", 500, 1000), DownloadStatus::downloading, "waveform", "50%", 0.5, "",
-               "Audio: 500 bytes of 1 KB"},
-    ColumnCase{stream("Video + audio", 500, 1000, true), DownloadStatus::downloading, "film", "≈50%", 0.5, "",
-               "Video + audio: 500 bytes of 1 KB"},
-    ColumnCase{stream("Video", 900, 1000, true, true), DownloadStatus::downloading, "film", "≈100%", 1.0, "",
-               "Video: 900 bytes of 1 KB"},
-    ColumnCase{stream("Video", 1500, 1000), DownloadStatus::downloading, "film", "100%", 1.0, "",
-               "Video: 2 KB of 1 KB"},
-    ColumnCase{stream("Video", 2'000'000, std::nullopt), DownloadStatus::downloading, "film", "2 MB", std::nullopt, "",
-               "Video: 2 MB received"},
-    ColumnCase{stream("Video", 2'000'000, 0), DownloadStatus::downloading, "film", "2 MB", std::nullopt, "",
-               "Video: 2 MB of Zero KB"},
-    ColumnCase{stream("Video", 300, 1000, true), DownloadStatus::completed, "film", "100%", 1.0, "",
-               "Video: 300 bytes of 1 KB"},
-    ColumnCase{stream("Audio", 300, std::nullopt), DownloadStatus::completed, "waveform", "100%", std::nullopt, "",
-               "Audio: 300 bytes received"},
-    ColumnCase{stream("Video", 10, 1000, false, false, 3, 120), DownloadStatus::downloading, "film", "1%", 0.01,
-               "Fragment 3 of 120", "Video: 10 bytes of 1 KB"},
-    ColumnCase{stream("Video", 10, 1000, false, false, 3, std::nullopt), DownloadStatus::downloading, "film", "1%", 0.01,
-               "", "Video: 10 bytes of 1 KB"},
-    ColumnCase{stream("Video", 10, 1000, false, false, std::nullopt, 120), DownloadStatus::paused, "film", "1%", 0.01,
-               "", "Video: 10 bytes of 1 KB"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, VideoColumnTest,
+    testing::Values(ColumnCase{stream("Audio", 500, 1000), DownloadStatus::downloading, "waveform", "50%", 0.5, "",
+                               "Audio: 500 bytes of 1 KB"},
+                    ColumnCase{stream("Video + audio", 500, 1000, true), DownloadStatus::downloading, "film", "≈50%",
+                               0.5, "", "Video + audio: 500 bytes of 1 KB"},
+                    ColumnCase{stream("Video", 900, 1000, true, true), DownloadStatus::downloading, "film", "≈100%",
+                               1.0, "", "Video: 900 bytes of 1 KB"},
+                    ColumnCase{stream("Video", 1500, 1000), DownloadStatus::downloading, "film", "100%", 1.0, "",
+                               "Video: 2 KB of 1 KB"},
+                    ColumnCase{stream("Video", 2'000'000, std::nullopt), DownloadStatus::downloading, "film", "2 MB",
+                               std::nullopt, "", "Video: 2 MB received"},
+                    ColumnCase{stream("Video", 2'000'000, 0), DownloadStatus::downloading, "film", "2 MB", std::nullopt,
+                               "", "Video: 2 MB of Zero KB"},
+                    ColumnCase{stream("Video", 300, 1000, true), DownloadStatus::completed, "film", "100%", 1.0, "",
+                               "Video: 300 bytes of 1 KB"},
+                    ColumnCase{stream("Audio", 300, std::nullopt), DownloadStatus::completed, "waveform", "100%",
+                               std::nullopt, "", "Audio: 300 bytes received"},
+                    ColumnCase{stream("Video", 10, 1000, false, false, 3, 120), DownloadStatus::downloading, "film",
+                               "1%", 0.01, "Fragment 3 of 120", "Video: 10 bytes of 1 KB"},
+                    ColumnCase{stream("Video", 10, 1000, false, false, 3, std::nullopt), DownloadStatus::downloading,
+                               "film", "1%", 0.01, "", "Video: 10 bytes of 1 KB"},
+                    ColumnCase{stream("Video", 10, 1000, false, false, std::nullopt, 120), DownloadStatus::paused,
+                               "film", "1%", 0.01, "", "Video: 10 bytes of 1 KB"}));
 
 TEST(VideoStreamModelTest, ColoursFollowTheStatus)
 {

@@ -44,7 +44,9 @@ class Shooter
 public:
     /// `settle` is how long a window is left to draw before each picture.
     Shooter(const QString &folder, bool dark, std::chrono::milliseconds settle)
-        : m_folder(folder), m_dark(dark), m_settle(settle)
+        : m_folder(folder)
+        , m_dark(dark)
+        , m_settle(settle)
     {
     }
 
@@ -112,8 +114,7 @@ void shootPopups(Shooter &shooter, OpenApplication &app)
     shooter.shootAsIs(window, u"tooltip"_s);
     QTest::mouseMove(window, QPoint(5, window->height() - 5));
 
-    app.engine().setAlertMessage(
-        u"This file is no longer in its saved location. It may have been moved or deleted."_s);
+    app.engine().setAlertMessage(u"This file is no longer in its saved location. It may have been moved or deleted."_s);
     shooter.shoot(window, u"alert"_s);
     app.engine().setAlertMessage(std::nullopt);
 }
@@ -128,9 +129,12 @@ void shootLibrary(Shooter &shooter)
     // Speeds appear after the engine's second sample of a running download.
     (void)waitUntil([&] {
         const auto &items = manager.items();
-        return std::count_if(items.cbegin(), items.cend(), [&](const DownloadItem &item) {
-                   return item.status == DownloadStatus::downloading && manager.speeds().value(item.id) > 0;
-               }) >= 2;
+        return std::count_if(items.cbegin(), items.cend(),
+                             [&](const DownloadItem &item) {
+                                 return item.status == DownloadStatus::downloading
+                                     && manager.speeds().value(item.id) > 0;
+                             })
+            >= 2;
     });
     QObject *dashboard = app.dashboard();
     const QString expanded = fixture.expandedId().toString(QUuid::WithoutBraces).toUpper();
@@ -206,7 +210,8 @@ VideoInfo sampleVideo(const QUrl &thumbnail)
     video.thumbnail = thumbnail;
     video.uploader = u"Nordic Skies"_s;
     video.duration = 754;
-    video.qualities = {VideoQuality::best(), {u"size-1080"_s, u"1080p"_s, 1080, std::nullopt},
+    video.qualities = {VideoQuality::best(),
+                       {u"size-1080"_s, u"1080p"_s, 1080, std::nullopt},
                        {u"size-720"_s, u"720p"_s, 720, std::nullopt}};
     return video;
 }

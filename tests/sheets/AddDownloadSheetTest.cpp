@@ -115,7 +115,7 @@ TEST_F(AddDownloadSheetTest, ReturnConfirmsWhereverTheFocusIs)
     struct Case
     {
         const char *clicked; // the control clicked last, which keeps the focus
-        bool startsAtOnce;   // clicking the checkbox turns "Start downloading immediately" off
+        bool startsAtOnce; // clicking the checkbox turns "Start downloading immediately" off
     };
     const Case cases[] = {{"pasteButton", true}, {"startToggle", false}};
     for (const Case &testCase : cases) {

@@ -64,12 +64,9 @@ TEST(NewDownloadRulesTest, PrimaryButtonTitleAndEnabledState)
         QString title;
     };
     const Case titles[] = {
-        {false, Kind::checking, true, u"Checking…"_s},
-        {false, Kind::empty, true, u"Check Link"_s},
-        {false, Kind::failed, false, u"Check Link"_s},
-        {false, Kind::ready, true, u"Check Link"_s},
-        {true, Kind::ready, true, u"Start Download"_s},
-        {true, Kind::ready, false, u"Add Download"_s},
+        {false, Kind::checking, true, u"Checking…"_s},  {false, Kind::empty, true, u"Check Link"_s},
+        {false, Kind::failed, false, u"Check Link"_s},  {false, Kind::ready, true, u"Check Link"_s},
+        {true, Kind::ready, true, u"Start Download"_s}, {true, Kind::ready, false, u"Add Download"_s},
     };
     for (const Case &testCase : titles)
         EXPECT_EQ(NewDownloadRules::primaryTitle(testCase.hasResult, testCase.state, testCase.start), testCase.title);

@@ -36,8 +36,8 @@ bool scrollTo(QQuickItem *over, QQuickItem *item)
         return insideWindow(item);
     };
     for (int turn = 0; turn < 40 && !shown(); ++turn) {
-        QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(window, &wheel);
         if (waitUntil(shown, std::chrono::milliseconds(300)))
             return true;
@@ -96,8 +96,8 @@ TEST_F(SheetLayoutTest, SettingsWithUpdatesConfiguredShowEverySection)
         return scroller->height() > 0 && scroller->property("contentHeight").toReal() <= scroller->height();
     };
     EXPECT_TRUE(waitUntil(fits, std::chrono::seconds(10)))
-        << "the form fits the window without scrolling: " << scroller->property("contentHeight").toReal()
-        << " in " << scroller->height();
+        << "the form fits the window without scrolling: " << scroller->property("contentHeight").toReal() << " in "
+        << scroller->height();
     EXPECT_TRUE(insideWindow(app.item(u"checkForUpdatesButton"_s)));
 }
 

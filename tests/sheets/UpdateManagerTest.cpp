@@ -59,10 +59,10 @@ TEST(UpdateFeedTest, ReadsTheReleaseAndComparesVersionsNumberByNumber)
         EXPECT_THROW((void)UpdateFeed::fromData(bad), DescribedError) << bad.toStdString();
     }
     // Only an HTTPS page is offered; the release is still reported without one.
-    for (const QByteArray &unsafe : {QByteArray(R"({"version": "1.2"})"),
-                                     QByteArray(R"({"version": "1.2", "page": "file:///etc"})"),
-                                     QByteArray(R"({"version": "1.2", "page": "http://orvella.app/1.2"})"),
-                                     QByteArray(R"({"version": "1.2", "page": "javascript:void"})")}) {
+    for (const QByteArray &unsafe :
+         {QByteArray(R"({"version": "1.2"})"), QByteArray(R"({"version": "1.2", "page": "file:///etc"})"),
+          QByteArray(R"({"version": "1.2", "page": "http://orvella.app/1.2"})"),
+          QByteArray(R"({"version": "1.2", "page": "javascript:void"})")}) {
         const UpdateFeed feed = UpdateFeed::fromData(unsafe);
         EXPECT_EQ(feed.version, u"1.2"_s) << unsafe.toStdString();
         EXPECT_TRUE(feed.page.isEmpty()) << unsafe.toStdString();

@@ -47,7 +47,9 @@ protected:
         const QUrl clip = server.url(u"/clip.mp4"_s);
         model->setResolver(DownloadLinkResolver(
             [](const QUrl &url, std::stop_token stop) { return ProbeRequest().run(url, std::move(stop)); },
-            [clip](const QUrl &, std::stop_token stop) { return VideoService().inspect(clip, false, std::move(stop)); }));
+            [clip](const QUrl &, std::stop_token stop) {
+                return VideoService().inspect(clip, false, std::move(stop));
+            }));
     }
 
     [[nodiscard]] bool waitForVideoCard()
@@ -92,9 +94,9 @@ TEST_F(VideoCardTest, TheCardShowsTheVideoAndAnAudioChoiceCompletesAnM4A)
     ASSERT_TRUE(app->click(u"primaryButton"_s));
     ASSERT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
     ASSERT_EQ(app->engine().items().size(), 1);
-    ASSERT_TRUE(waitUntil([&] {
-        return app->engine().items().first().status == DownloadStatus::completed;
-    }, std::chrono::minutes(3))) << app->engine().items().first().message.value_or(QString()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return app->engine().items().first().status == DownloadStatus::completed; },
+                          std::chrono::minutes(3)))
+        << app->engine().items().first().message.value_or(QString()).toStdString();
     const QString saved = app->engine().items().first().savedPath->toLocalFile();
     EXPECT_EQ(QFileInfo(saved).suffix(), u"m4a"_s);
     EXPECT_EQ(VideoClip::streamKinds(saved), QStringList{u"audio"_s});

@@ -17,10 +17,7 @@ namespace {
 class WelcomeSheetTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().clear();
-    }
+    void SetUp() override { QSettings().clear(); }
 
     void TearDown() override { QSettings().clear(); }
 

@@ -50,7 +50,8 @@ QUuid EngineHarness::add(const QString &path, qint64 connections)
 const DownloadItem *EngineHarness::item(const QUuid &id) const
 {
     const auto &items = m_engine->items();
-    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const DownloadItem &item) { return item.id == id; });
+    const auto found =
+        std::find_if(items.cbegin(), items.cend(), [&](const DownloadItem &item) { return item.id == id; });
     return found == items.cend() ? nullptr : &*found;
 }
 

@@ -44,7 +44,11 @@ void writeFile(const QString &path, qint64 size)
 
 VideoDownload video(const QString &title, VideoOutput output)
 {
-    return VideoDownload{QStringLiteral("dQw4w9WgXcQ"), title, VideoPlatform::youtube, std::nullopt, 754,
+    return VideoDownload{QStringLiteral("dQw4w9WgXcQ"),
+                         title,
+                         VideoPlatform::youtube,
+                         std::nullopt,
+                         754,
                          output == VideoOutput::mp4
                              ? VideoQuality{QStringLiteral("size-1080"), QStringLiteral("1080p"), 1080, 1920}
                              : VideoQuality::best(),
@@ -70,11 +74,13 @@ QList<DownloadItem> LibraryFixture::savedItems() const
     trail.video = video(QStringLiteral("Mountain Trail Timelapse"), VideoOutput::mp4);
     trail.status = DownloadStatus::completed;
     trail.totalBytes = trail.downloadedBytes = 48'300'000;
-    trail.videoProgress = VideoProgress{{{QStringLiteral("137"), QStringLiteral("Video"), 41'000'000, 41'000'000,
-                                          false, true, std::nullopt, std::nullopt},
-                                         {QStringLiteral("140"), QStringLiteral("Audio"), 7'300'000, 7'300'000,
-                                          false, true, std::nullopt, std::nullopt}},
-                                        false, 80, 0};
+    trail.videoProgress = VideoProgress{{{QStringLiteral("137"), QStringLiteral("Video"), 41'000'000, 41'000'000, false,
+                                          true, std::nullopt, std::nullopt},
+                                         {QStringLiteral("140"), QStringLiteral("Audio"), 7'300'000, 7'300'000, false,
+                                          true, std::nullopt, std::nullopt}},
+                                        false,
+                                        80,
+                                        0};
     trail.savedPath = QUrl::fromLocalFile(target + QStringLiteral("/Mountain Trail Timelapse.mp4"));
     items.append(trail);
 
@@ -105,9 +111,8 @@ QList<DownloadItem> LibraryFixture::savedItems() const
     podcast.video = video(QStringLiteral("Podcast Episode 42"), VideoOutput::m4a);
     podcast.status = DownloadStatus::paused;
     podcast.downloadedBytes = 12'400'000;
-    podcast.videoProgress = VideoProgress{{{QStringLiteral("140"), QStringLiteral("Audio"), 12'400'000, 30'100'000,
-                                            true, false, 31, 74}},
-                                          false, 31, 0};
+    podcast.videoProgress = VideoProgress{
+        {{QStringLiteral("140"), QStringLiteral("Audio"), 12'400'000, 30'100'000, true, false, 31, 74}}, false, 31, 0};
     items.append(podcast);
 
     DownloadItem report = fileItem(QStringLiteral("https://cdn.example.com/reports/Quarterly%20report.pdf"),
@@ -162,7 +167,8 @@ void LibraryFixture::addLiveDownloads(DownloadManager &manager)
     const QUrl target = QUrl::fromLocalFile(m_target.path() + u'/');
     manager.add(m_silent.url(QStringLiteral("/stream/live-session.mkv")).toString(), std::nullopt, target, true);
     manager.add(m_server.url(QStringLiteral("/music/symphony-no-9.flac")).toString(), std::nullopt, target, true);
-    manager.add(m_server.url(QStringLiteral("/downloads/Orvella-Setup-3.2.pkg")).toString(), std::nullopt, target, true);
+    manager.add(m_server.url(QStringLiteral("/downloads/Orvella-Setup-3.2.pkg")).toString(), std::nullopt, target,
+                true);
     manager.add(m_server.url(QStringLiteral("/docs/handbook.pdf")).toString(), std::nullopt, target, true);
 }
 
@@ -170,5 +176,6 @@ void LibraryFixture::writeFutureSnapshot(const QString &dataPath)
 {
     QFile file(dataPath + QStringLiteral("/state.json"));
     if (file.open(QIODevice::WriteOnly))
-        file.write(R"({"version":2,"settings":{"directory":"file:///tmp/","simultaneousDownloads":2,"connectionsPerDownload":4},"items":[]})");
+        file.write(
+            R"({"version":2,"settings":{"directory":"file:///tmp/","simultaneousDownloads":2,"connectionsPerDownload":4},"items":[]})");
 }

@@ -6,12 +6,11 @@ namespace {
 
 auto findHeader(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name)
 {
-    return std::find_if(headers.cbegin(), headers.cend(), [name](const auto &header) {
-        return name.compare(header.first, Qt::CaseInsensitive) == 0;
-    });
+    return std::find_if(headers.cbegin(), headers.cend(),
+                        [name](const auto &header) { return name.compare(header.first, Qt::CaseInsensitive) == 0; });
 }
 
-}
+} // namespace
 
 QByteArray RecordedRequest::header(QByteArrayView name) const
 {

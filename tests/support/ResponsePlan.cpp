@@ -12,8 +12,7 @@ using Framing = ServedFile::Framing;
 /// What a "Range" header asks of a body of a known size.
 struct RangeRequest
 {
-    enum class Kind
-    {
+    enum class Kind {
         Whole,
         Part,
         Unsatisfiable,
@@ -74,9 +73,8 @@ bool ifMatchHolds(const QByteArray &header, const QByteArray &etag)
     if (header.trimmed() == "*")
         return true;
     const QList<QByteArray> tags = header.split(',');
-    return std::any_of(tags.cbegin(), tags.cend(), [&etag](const QByteArray &tag) {
-        return strongMatch(tag.trimmed(), etag);
-    });
+    return std::any_of(tags.cbegin(), tags.cend(),
+                       [&etag](const QByteArray &tag) { return strongMatch(tag.trimmed(), etag); });
 }
 
 // An entity tag starts with a quote or W/; anything else is a date, which must equal
@@ -114,8 +112,8 @@ ResponsePlan answerForFile(const ServedFile &file, const RecordedRequest &reques
         return wholeBody(file, 200);
     if (range.kind == RangeRequest::Kind::Unsatisfiable)
         return withoutBody(416, "bytes */" + QByteArray::number(total));
-    const QByteArray contentRange = "bytes " + QByteArray::number(range.first) + '-'
-        + QByteArray::number(range.last) + '/' + QByteArray::number(total);
+    const QByteArray contentRange = "bytes " + QByteArray::number(range.first) + '-' + QByteArray::number(range.last)
+        + '/' + QByteArray::number(total);
     return {206, {{"Content-Range", contentRange}}, range.first, range.last - range.first + 1, file.framing};
 }
 
@@ -145,7 +143,7 @@ void appendFramingHeaders(ResponsePlan &plan)
         plan.headers.emplaceBack("Connection", "close");
 }
 
-}
+} // namespace
 
 ResponsePlan ResponsePlan::answer(const ServedFile &file, const RecordedRequest &request)
 {

@@ -54,8 +54,7 @@ DownloadItem videoItem()
     VideoProgress progress;
     progress.streams = {
         {QStringLiteral("137"), QStringLiteral("Video"), 1'000, 5'000, true, false, 3, 10},
-        {QStringLiteral("140"), QStringLiteral("Audio"), 700, std::nullopt, false, true, std::nullopt,
-         std::nullopt},
+        {QStringLiteral("140"), QStringLiteral("Audio"), 700, std::nullopt, false, true, std::nullopt, std::nullopt},
     };
     progress.processing = true;
     progress.sequence = 42;

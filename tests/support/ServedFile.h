@@ -13,11 +13,10 @@
 struct ServedFile
 {
     /// How the end of the body is marked on the wire.
-    enum class Framing
-    {
+    enum class Framing {
         ContentLength, ///< a "Content-Length" header announces the size
-        Chunked,       ///< chunked transfer coding: the client learns no size
-        UntilClose,    ///< no size at all: the body ends when the server closes the connection
+        Chunked, ///< chunked transfer coding: the client learns no size
+        UntilClose, ///< no size at all: the body ends when the server closes the connection
     };
 
     using Headers = QList<QPair<QByteArray, QByteArray>>;

@@ -78,8 +78,8 @@ bool isSynthetic(const std::string &name)
 
 RecordedRequest record(const httplib::Request &request)
 {
-    RecordedRequest recorded{QByteArray::fromStdString(request.method), QString::fromStdString(request.path), {},
-                             request.remote_port};
+    RecordedRequest recorded{
+        QByteArray::fromStdString(request.method), QString::fromStdString(request.path), {}, request.remote_port};
     for (const auto &[name, value] : request.headers) {
         if (!isSynthetic(name))
             recorded.headers.emplaceBack(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
@@ -105,7 +105,7 @@ quint64 nextPatternWord(quint64 &state)
     return qToLittleEndian(word ^ (word >> 31));
 }
 
-}
+} // namespace
 
 TestServer::TestServer(std::chrono::seconds keepAlive)
     : m_server(std::make_unique<httplib::Server>())
@@ -118,9 +118,8 @@ TestServer::TestServer(std::chrono::seconds keepAlive)
         markStarted();
         return new httplib::ThreadPool(workerCount);
     };
-    m_server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-        handle(request, response);
-    });
+    m_server->Get(".*",
+                  [this](const httplib::Request &request, httplib::Response &response) { handle(request, response); });
     const int port = m_server->bind_to_any_port("127.0.0.1");
     if (port <= 0)
         throw std::runtime_error("The test server could not bind to 127.0.0.1.");
@@ -232,9 +231,8 @@ ServedFile TestServer::admit(const RecordedRequest &request)
 
 void TestServer::setBody(const ServedFile &file, const ResponsePlan &plan, httplib::Response &response)
 {
-    BodyWriter writer(file, plan.offset, plan.length, [this](std::chrono::milliseconds delay) {
-        return pauseUnlessStopping(delay);
-    });
+    BodyWriter writer(file, plan.offset, plan.length,
+                      [this](std::chrono::milliseconds delay) { return pauseUnlessStopping(delay); });
     if (plan.framing == Framing::Chunked)
         response.set_chunked_content_provider({}, std::move(writer));
     else

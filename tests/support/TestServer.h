@@ -22,7 +22,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 /// An HTTP/1.1 server on 127.0.0.1 for tests: it listens on an ephemeral port from
 /// construction to destruction, on a thread of its own, answers each path as a `ServedFile`

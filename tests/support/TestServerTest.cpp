@@ -94,7 +94,7 @@ struct RangeCase
     qint64 length;
 };
 
-}
+} // namespace
 
 TEST(TestServerTest, AnswersRangesAndConditionsLikeAFileServer)
 {
@@ -105,13 +105,31 @@ TEST(TestServerTest, AnswersRangesAndConditionsLikeAFileServer)
         {"range ending past the size", 1000, true, {"Range: bytes=990-2000"}, 206, "bytes 990-999/1000", 990, 10},
         {"range starting past the end", 1000, true, {"Range: bytes=1000-1001"}, 416, "bytes */1000", 0, 0},
         {"probe of an empty file", 0, true, {"Range: bytes=0-0"}, 416, "bytes */0", 0, 0},
-        {"If-Range with the ETag", 1000, true, {"Range: bytes=10-19", "If-Range: \"v1\""},
-         206, "bytes 10-19/1000", 10, 10},
+        {"If-Range with the ETag",
+         1000,
+         true,
+         {"Range: bytes=10-19", "If-Range: \"v1\""},
+         206,
+         "bytes 10-19/1000",
+         10,
+         10},
         {"If-Range with another ETag", 1000, true, {"Range: bytes=10-19", "If-Range: \"v0\""}, 200, {}, 0, 1000},
-        {"If-Range with the date", 1000, true, {"Range: bytes=10-19", "If-Range: Wed, 21 Oct 2015 07:28:00 GMT"},
-         206, "bytes 10-19/1000", 10, 10},
-        {"If-Range with another date", 1000, true, {"Range: bytes=10-19", "If-Range: Thu, 22 Oct 2015 07:28:00 GMT"},
-         200, {}, 0, 1000},
+        {"If-Range with the date",
+         1000,
+         true,
+         {"Range: bytes=10-19", "If-Range: Wed, 21 Oct 2015 07:28:00 GMT"},
+         206,
+         "bytes 10-19/1000",
+         10,
+         10},
+        {"If-Range with another date",
+         1000,
+         true,
+         {"Range: bytes=10-19", "If-Range: Thu, 22 Oct 2015 07:28:00 GMT"},
+         200,
+         {},
+         0,
+         1000},
         {"If-Match with the ETag", 1000, true, {"If-Match: \"v1\""}, 200, {}, 0, 1000},
         {"If-Match with another ETag", 1000, true, {"If-Match: \"v0\""}, 412, {}, 0, 0},
         {"no range support", 1000, false, {"Range: bytes=0-0"}, 200, {}, 0, 1000},

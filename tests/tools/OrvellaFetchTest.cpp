@@ -129,15 +129,14 @@ TEST_F(OrvellaFetchTest, ARefusedLinkIsReportedByNameAndTheOthersStillRun)
     ASSERT_EQ(lines.size(), 3) << result.out.toStdString();
     EXPECT_TRUE(lines.contains(u"completed "_s + m_target.filePath(u"good.bin"_s)));
     EXPECT_TRUE(lines.filter(u"failed ftp://files.example/a.bin: "_s).size() == 1) << result.out.toStdString();
-    EXPECT_TRUE(lines.filter(u"failed "_s + link(u"/missing.bin"_s) + u": "_s).size() == 1)
-        << result.out.toStdString();
+    EXPECT_TRUE(lines.filter(u"failed "_s + link(u"/missing.bin"_s) + u": "_s).size() == 1) << result.out.toStdString();
 }
 
 TEST_F(OrvellaFetchTest, CountsMustBeWholeNumbers)
 {
-    for (const QStringList &arguments : {QStringList{u"--connections"_s, u"abc"_s},
-                                         QStringList{u"--simultaneous"_s, u"0"_s},
-                                         QStringList{u"--connections"_s, u"2x"_s}}) {
+    for (const QStringList &arguments :
+         {QStringList{u"--connections"_s, u"abc"_s}, QStringList{u"--simultaneous"_s, u"0"_s},
+          QStringList{u"--connections"_s, u"2x"_s}}) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const ToolRun result = run(arguments + QStringList{link(u"/file.bin"_s)});
         EXPECT_EQ(result.exitCode, 2);
@@ -174,7 +173,6 @@ TEST_F(OrvellaFetchTest, AnInterruptKeepsThePartsAndSaysHowToResume)
     EXPECT_EQ(EngineHarness::fileContents(m_target.filePath(u"slow.bin"_s)), body);
 }
 
-
 TEST_F(OrvellaFetchTest, AnAddThatACrashOvertookLeavesNoPartFolderBehind)
 {
     // A large library makes the save of the new item slow enough to race its first part.
@@ -187,7 +185,9 @@ TEST_F(OrvellaFetchTest, AnAddThatACrashOvertookLeavesNoPartFolderBehind)
     const QUrl data = QUrl::fromLocalFile(dataPath() + u'/');
     DownloadRepository(data).save(DownloadSettings::forDirectory(QUrl::fromLocalFile(m_target.path() + u'/')), library);
     server.serve(u"/slow.bin"_s, EngineHarness::slowFile(TestServer::patternBody(64 * MiB)));
-    const auto partFolders = [&] { return QDir(dataPath() + u"/Parts"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    const auto partFolders = [&] {
+        return QDir(dataPath() + u"/Parts"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
 
     QProcess process;
     start(process, {link(u"/slow.bin"_s)});

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 
-ConnectionProgressModel::ConnectionProgressModel(QObject *parent) : StatusCellModel(parent) {}
+ConnectionProgressModel::ConnectionProgressModel(QObject *parent)
+    : StatusCellModel(parent)
+{
+}
 
-ConnectionProgressModel::Cell ConnectionProgressModel::cell(const ConnectionProgress &connection,
-                                                            DownloadStatus status)
+ConnectionProgressModel::Cell ConnectionProgressModel::cell(const ConnectionProgress &connection, DownloadStatus status)
 {
     const qint64 number = connection.id + 1;
     const QString received = Display::byteCount(connection.downloadedBytes);
@@ -28,9 +30,8 @@ ConnectionProgressModel::Cell ConnectionProgressModel::cell(const ConnectionProg
     cell.valueText = QStringLiteral("%1%").arg(percent);
     const QString stage = *cell.fraction == 1 ? QStringLiteral("complete") : status.title().toLower();
     cell.accessibleValue = QStringLiteral("%1 percent, %2").arg(percent).arg(stage);
-    cell.helpText = QStringLiteral("Connection %1: %2 of %3")
-                        .arg(number)
-                        .arg(received, Display::byteCount(*connection.totalBytes));
+    cell.helpText =
+        QStringLiteral("Connection %1: %2 of %3").arg(number).arg(received, Display::byteCount(*connection.totalBytes));
     return cell;
 }
 

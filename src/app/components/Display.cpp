@@ -19,7 +19,12 @@ struct ByteUnit
 
 // Decimal units from kilobytes up; a signed 64-bit count ends in exabytes.
 constexpr std::array<ByteUnit, 6> byteUnits{{
-    {"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2},
+    {"KB", 0},
+    {"MB", 1},
+    {"GB", 2},
+    {"TB", 2},
+    {"PB", 2},
+    {"EB", 2},
 }};
 
 /// The value rounded half away from zero to the unit's decimals, without trailing zeros.
@@ -115,7 +120,8 @@ QString byteCount(qint64 bytes)
         return QStringLiteral("Zero KB");
     if (bytes < 0) {
         // The lowest count has no positive twin; one byte less reads the same.
-        const qint64 magnitude = bytes == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -bytes;
+        const qint64 magnitude =
+            bytes == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -bytes;
         return u'-' + positiveByteCount(magnitude);
     }
     return positiveByteCount(bytes);

@@ -2,7 +2,10 @@
 
 #include "Display.h"
 
-DisplayFunctions::DisplayFunctions(QObject *parent) : QObject(parent) {}
+DisplayFunctions::DisplayFunctions(QObject *parent)
+    : QObject(parent)
+{
+}
 
 QString DisplayFunctions::byteCount(qint64 bytes) const
 {

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
-DownloadSlotModel::DownloadSlotModel(QObject *parent) : ProgressCellModel(parent) {}
+DownloadSlotModel::DownloadSlotModel(QObject *parent)
+    : ProgressCellModel(parent)
+{
+}
 
 DownloadSlotModel::Slot DownloadSlotModel::slot(int index, const std::optional<DownloadItem> &item)
 {

@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-Icon::Icon(QQuickItem *parent) : QQuickPaintedItem(parent)
+Icon::Icon(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
 {
     setImplicitSize(16, 16);
     setAntialiasing(true);

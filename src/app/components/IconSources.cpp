@@ -2,7 +2,10 @@
 
 #include "IconTable.h"
 
-IconSources::IconSources(QObject *parent) : QObject(parent) {}
+IconSources::IconSources(QObject *parent)
+    : QObject(parent)
+{
+}
 
 QUrl IconSources::source(const QString &symbol) const
 {

@@ -16,7 +16,8 @@ const QString reducedMotionKey = QStringLiteral("reduced-motion");
 
 } // namespace
 
-MotionPreference::MotionPreference(QObject *parent) : QObject(parent)
+MotionPreference::MotionPreference(QObject *parent)
+    : QObject(parent)
 {
     const QByteArray forced = qgetenv("ORVELLA_REDUCE_MOTION");
     if (!forced.isEmpty()) {
@@ -44,8 +45,8 @@ void MotionPreference::readPortal()
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
     // Asked without waiting: the first frame never waits for the desktop.
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceGroup << reducedMotionKey;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {

@@ -19,7 +19,8 @@ QPalette systemPalette()
 
 } // namespace
 
-Palette::Palette(QObject *parent) : QObject(parent)
+Palette::Palette(QObject *parent)
+    : QObject(parent)
 {
     // A change of the colour scheme reaches the application as a new palette.
     if (QCoreApplication::instance())

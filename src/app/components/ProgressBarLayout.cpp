@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-ProgressBarLayout::ProgressBarLayout(QObject *parent) : QObject(parent) {}
+ProgressBarLayout::ProgressBarLayout(QObject *parent)
+    : QObject(parent)
+{
+}
 
 double ProgressBarLayout::clamped(double fraction)
 {

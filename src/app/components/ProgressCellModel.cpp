@@ -3,7 +3,8 @@
 #include "Palette.h"
 #include "ProgressText.h"
 
-ProgressCellModel::ProgressCellModel(QObject *parent) : QAbstractListModel(parent)
+ProgressCellModel::ProgressCellModel(QObject *parent)
+    : QAbstractListModel(parent)
 {
     connect(Palette::instance(), &Palette::changed, this, [this] { rebuild(); });
 }

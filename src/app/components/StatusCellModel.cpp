@@ -2,7 +2,10 @@
 
 #include "ProgressText.h"
 
-StatusCellModel::StatusCellModel(QObject *parent) : ProgressCellModel(parent) {}
+StatusCellModel::StatusCellModel(QObject *parent)
+    : ProgressCellModel(parent)
+{
+}
 
 void StatusCellModel::setStatus(DownloadStatus status)
 {

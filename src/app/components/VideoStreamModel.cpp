@@ -8,7 +8,8 @@ namespace {
 
 QString percentOf(double fraction, bool estimated)
 {
-    return (estimated ? QStringLiteral("≈") : QString()) + QStringLiteral("%1%").arg(ProgressText::wholePercent(fraction));
+    return (estimated ? QStringLiteral("≈") : QString())
+        + QStringLiteral("%1%").arg(ProgressText::wholePercent(fraction));
 }
 
 QString percentText(const VideoStreamProgress &stream, DownloadStatus status)
@@ -37,7 +38,10 @@ QString helpText(const VideoStreamProgress &stream)
 
 } // namespace
 
-VideoStreamModel::VideoStreamModel(QObject *parent) : StatusCellModel(parent) {}
+VideoStreamModel::VideoStreamModel(QObject *parent)
+    : StatusCellModel(parent)
+{
+}
 
 VideoStreamModel::Column VideoStreamModel::column(const VideoStreamProgress &stream, DownloadStatus status)
 {

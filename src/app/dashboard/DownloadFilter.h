@@ -24,7 +24,10 @@ public:
         {failed, u"failed"},
     }};
 
-    constexpr DownloadFilter(Value value) noexcept : m_value(value) {}
+    constexpr DownloadFilter(Value value) noexcept
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const noexcept { return m_value; }
 
     static const std::array<DownloadFilter, 6> allCases;

@@ -69,12 +69,8 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> DownloadListModel::roleNames() const
 {
     return {
-        {IdRole, "itemId"},
-        {ItemRole, "item"},
-        {StatusRole, "status"},
-        {FilenameRole, "filename"},
-        {SpeedRole, "speed"},
-        {ConnectionsRole, "connections"},
+        {IdRole, "itemId"},         {ItemRole, "item"},   {StatusRole, "status"},
+        {FilenameRole, "filename"}, {SpeedRole, "speed"}, {ConnectionsRole, "connections"},
     };
 }
 

@@ -236,7 +236,8 @@ QString DownloadRowPresenter::stage(const DownloadItem &item)
         return item.message.value_or(video ? text("Reading video link…") : text("Connecting to server…"));
     case DownloadStatus::downloading:
         if (video)
-            return item.video->output == VideoOutput::m4a ? text("Downloading audio") : text("Downloading video and audio");
+            return item.video->output == VideoOutput::m4a ? text("Downloading audio")
+                                                          : text("Downloading video and audio");
         if (item.segments.size() < 2)
             return text("Single connection");
         return QString::number(item.segments.size()) + text(" connections");

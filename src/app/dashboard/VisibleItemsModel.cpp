@@ -27,8 +27,7 @@ void VisibleItemsModel::followSource()
         return;
     m_sourceConnections << connect(library, &QAbstractItemModel::rowsAboutToBeInserted, this,
                                    &VisibleItemsModel::makeRoomForTexts);
-    m_sourceConnections << connect(library, &QAbstractItemModel::rowsRemoved, this,
-                                   &VisibleItemsModel::dropTexts);
+    m_sourceConnections << connect(library, &QAbstractItemModel::rowsRemoved, this, &VisibleItemsModel::dropTexts);
     // Items that left the library leave the texts kept for them.
     m_sourceConnections << connect(library, &QAbstractItemModel::modelReset, this, [this] { m_searchTexts = {}; });
 }

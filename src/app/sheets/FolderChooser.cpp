@@ -21,7 +21,7 @@ bool FolderChooser::nativeDialog() const
     // which offers no way to make a folder.
     const QPlatformTheme *theme = QGuiApplicationPrivate::platformTheme();
     return theme && !QGuiApplication::testAttribute(Qt::AA_DontUseNativeDialogs)
-           && theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
+        && theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
 }
 
 QString FolderChooser::createFolder(const QUrl &parent, const QString &name) const

@@ -20,10 +20,10 @@ class SettingsEditor : public QObject
     Q_PROPERTY(QUrl directory READ directory WRITE setDirectory NOTIFY settingsChanged)
     Q_PROPERTY(QString directoryPath READ directoryPath NOTIFY settingsChanged)
     Q_PROPERTY(QString directoryName READ directoryName NOTIFY settingsChanged)
-    Q_PROPERTY(int simultaneousDownloads READ simultaneousDownloads WRITE setSimultaneousDownloads
-                   NOTIFY settingsChanged)
-    Q_PROPERTY(int connectionsPerDownload READ connectionsPerDownload WRITE setConnectionsPerDownload
-                   NOTIFY settingsChanged)
+    Q_PROPERTY(
+        int simultaneousDownloads READ simultaneousDownloads WRITE setSimultaneousDownloads NOTIFY settingsChanged)
+    Q_PROPERTY(
+        int connectionsPerDownload READ connectionsPerDownload WRITE setConnectionsPerDownload NOTIFY settingsChanged)
     /// The picker's entry for the connections setting; -1 when the stored number has none.
     Q_PROPERTY(int connectionsIndex READ connectionsIndex NOTIFY settingsChanged)
     Q_PROPERTY(QList<int> connectionChoices READ connectionChoices CONSTANT)

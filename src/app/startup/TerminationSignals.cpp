@@ -32,7 +32,9 @@ TerminationSignals::TerminationSignals(QObject *parent)
     writeEnd = m_pipe[1];
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::read);
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = notify;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

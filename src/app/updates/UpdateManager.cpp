@@ -24,10 +24,10 @@ UpdateManager::UpdateManager(const QJsonObject &info, QObject *parent)
             Qt::QueuedConnection);
     connect(m_controller.get(), &Updater::automaticallyChecksForUpdatesChanged, this,
             &UpdateManager::setAutomaticallyChecksFlag, Qt::QueuedConnection);
-    connect(m_controller.get(), &Updater::reported, this, [this](const QString &title, const QString &message,
-                                                                 const QUrl &page) {
-        emit reported(title, message, page, std::exchange(m_checkOrigin, QString()));
-    });
+    connect(m_controller.get(), &Updater::reported, this,
+            [this](const QString &title, const QString &message, const QUrl &page) {
+                emit reported(title, message, page, std::exchange(m_checkOrigin, QString()));
+            });
     m_controller->start();
     m_canCheck = m_controller->canCheckForUpdates();
     m_automaticallyChecks = m_controller->automaticallyChecksForUpdates();

@@ -77,19 +77,23 @@ void Updater::check(bool userInitiated)
         const Outcome outcome = read(feed, stop);
         if (stop.stop_requested())
             return;
-        QMetaObject::invokeMethod(this, [this, outcome, userInitiated] {
-            setChecking(false);
-            if (outcome.feed && outcome.feed->isNewerThan(m_currentVersion)) {
-                emit reported(u"A new version of Orvella is available"_s,
-                              u"Orvella %1 is available. You have %2."_s.arg(outcome.feed->version, m_currentVersion),
-                              outcome.feed->page);
-            } else if (userInitiated && outcome.feed) {
-                emit reported(u"You’re up to date"_s,
-                              u"Orvella %1 is the newest version available."_s.arg(m_currentVersion), {});
-            } else if (userInitiated) {
-                emit reported(u"Could not check for updates"_s, outcome.failure, {});
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome, userInitiated] {
+                setChecking(false);
+                if (outcome.feed && outcome.feed->isNewerThan(m_currentVersion)) {
+                    emit reported(
+                        u"A new version of Orvella is available"_s,
+                        u"Orvella %1 is available. You have %2."_s.arg(outcome.feed->version, m_currentVersion),
+                        outcome.feed->page);
+                } else if (userInitiated && outcome.feed) {
+                    emit reported(u"You’re up to date"_s,
+                                  u"Orvella %1 is the newest version available."_s.arg(m_currentVersion), {});
+                } else if (userInitiated) {
+                    emit reported(u"Could not check for updates"_s, outcome.failure, {});
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -66,8 +66,8 @@ WordmarkArtwork WordmarkArtwork::make()
     const QRectF bounds = ink.boundingRect().united(accent.boundingRect());
     const qreal scale = std::min(pageSize.width() / bounds.width(), pageSize.height() / bounds.height());
     const QTransform fit = QTransform::fromTranslate(-bounds.left(), -bounds.top())
-                           * QTransform::fromScale(scale, scale)
-                           * QTransform::fromTranslate(0, (pageSize.height() - bounds.height() * scale) / 2);
+        * QTransform::fromScale(scale, scale)
+        * QTransform::fromTranslate(0, (pageSize.height() - bounds.height() * scale) / 2);
     return {fit.map(ink), fit.map(accent)};
 }
 

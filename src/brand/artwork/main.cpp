@@ -21,8 +21,9 @@ int main(int argc, char **argv)
     try {
         const WordmarkArtwork artwork = WordmarkArtwork::make();
         const QDir folder(QString::fromLocal8Bit(argv[1]));
-        const bool written = artwork.writePdf(folder.filePath(QStringLiteral("wordmark-light.pdf")), WordmarkArtwork::light)
-                             && artwork.writePdf(folder.filePath(QStringLiteral("wordmark-dark.pdf")), WordmarkArtwork::dark);
+        const bool written =
+            artwork.writePdf(folder.filePath(QStringLiteral("wordmark-light.pdf")), WordmarkArtwork::light)
+            && artwork.writePdf(folder.filePath(QStringLiteral("wordmark-dark.pdf")), WordmarkArtwork::dark);
         if (!written) {
             std::fputs("orvella-wordmarks: could not write the PDFs\n", stderr);
             return 1;

@@ -36,8 +36,7 @@ void WordmarkImage::paint(QPainter *painter)
     const QImage &artwork = scaledArtwork((size() * ratio).toSize());
     // Scaled to fit: the whole artwork shows, centred, with its proportions kept.
     const QSizeF shown = QSizeF(artwork.size()) / ratio;
-    painter->drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
-                       artwork);
+    painter->drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), artwork);
 }
 
 const QImage &WordmarkImage::scaledArtwork(const QSize &pixels)

@@ -107,16 +107,19 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     if (text)
         snapshot = DownloadRepository::decode(*text, &itemTexts);
     d->writer = std::make_unique<SnapshotWriter>(d->repository, [this](const SnapshotWriter::Outcome &outcome) {
-        QMetaObject::invokeMethod(this, [this, outcome] {
-            snapshotWritten(outcome.taken, outcome.previous, outcome.carriesProgress, outcome.failure);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome] {
+                snapshotWritten(outcome.taken, outcome.previous, outcome.carriesProgress, outcome.failure);
+            },
+            Qt::QueuedConnection);
     });
     // Folders whose deletion a crash interrupted.
     for (const QString &folder : d->repository.setAsideFolders())
         d->partRemover.remove(folder);
-    m_settings = snapshot ? snapshot->settings
-                          : DownloadSettings::forDirectory(folderUrl(
-                              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    m_settings = snapshot
+        ? snapshot->settings
+        : DownloadSettings::forDirectory(folderUrl(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
     clampSettings();
     if (snapshot)
         m_items = std::move(snapshot->items);
@@ -164,8 +167,7 @@ DownloadManager::~DownloadManager()
 
 QUrl DownloadManager::defaultRoot()
 {
-    return folderUrl(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                     + u"/DownloadManager"_s);
+    return folderUrl(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/DownloadManager"_s);
 }
 
 void DownloadManager::setAlertMessage(const std::optional<QString> &message)
@@ -228,8 +230,8 @@ QUuid DownloadManager::addVideo(const VideoInfo &info, const VideoQuality &quali
                                 bool start)
 {
     std::ignore = VideoTools::discover();
-    DownloadItem item = DownloadItem::create(info.source, videoFilename(info, output, filename),
-                                             usableFolder(directory), start);
+    DownloadItem item =
+        DownloadItem::create(info.source, videoFilename(info, output, filename), usableFolder(directory), start);
     item.video = VideoDownload::from(info, quality, output);
     insertItem(item);
     persistUserChange();
@@ -554,8 +556,7 @@ void DownloadManager::removeItem(qsizetype row)
     emit itemsChanged();
 }
 
-bool DownloadManager::editItem(const QUuid &id, ItemChanges changes,
-                               const std::function<void(DownloadItem &)> &edit)
+bool DownloadManager::editItem(const QUuid &id, ItemChanges changes, const std::function<void(DownloadItem &)> &edit)
 {
     const auto row = index(id);
     if (!row)
@@ -686,13 +687,14 @@ void DownloadManager::startTask(const DownloadItem &item)
     // The views hear of this edit and may change the records meanwhile: each use looks its own up.
     editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
     try {
-        d->runs[id].task = std::make_shared<TransferTask>(d->link, [link = d->link, id, token, video](std::stop_token stop) {
-            if (video)
-                VideoTransferRun(link, id, token, stop).run();
-            else
-                HttpTransferRun(link, id, token, stop).run();
-            link->post([id](TransferHost &host) { host.runEnded(id); });
-        });
+        d->runs[id].task =
+            std::make_shared<TransferTask>(d->link, [link = d->link, id, token, video](std::stop_token stop) {
+                if (video)
+                    VideoTransferRun(link, id, token, stop).run();
+                else
+                    HttpTransferRun(link, id, token, stop).run();
+                link->post([id](TransferHost &host) { host.runEnded(id); });
+            });
     } catch (const std::system_error &error) {
         // No thread for the transfer: the item fails instead of holding its slot forever.
         d->runs[id].token = QUuid();
@@ -785,7 +787,8 @@ QUuid DownloadManager::beginAttempt(const QUuid &id, const QMap<qint64, qint64> 
     RunState &run = d->runs[id];
     run.attempt = QUuid::createUuid();
     run.segmentBytes = segmentBytes;
-    run.sample = RunState::SpeedSample{Clock::now(), std::accumulate(segmentBytes.cbegin(), segmentBytes.cend(), qint64(0))};
+    run.sample =
+        RunState::SpeedSample{Clock::now(), std::accumulate(segmentBytes.cbegin(), segmentBytes.cend(), qint64(0))};
     return run.attempt;
 }
 

@@ -66,8 +66,8 @@ public:
 
     /// Adds a direct download at the top of the list. Throws DownloadError::invalidURL for
     /// anything but a complete http or https link.
-    QUuid add(const QString &url, const std::optional<QString> &filename,
-              const std::optional<QUrl> &directory, bool start);
+    QUuid add(const QString &url, const std::optional<QString> &filename, const std::optional<QUrl> &directory,
+              bool start);
     /// Adds a video download at the top of the list. Throws VideoError::missingTools when a
     /// helper program is missing.
     QUuid addVideo(const VideoInfo &info, const VideoQuality &quality, VideoOutput output,

@@ -28,13 +28,16 @@ bool EngineLink::invoke(Step step)
     };
     auto outcome = std::make_shared<Outcome>();
     auto self = shared_from_this();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, outcome, step = std::move(step)] {
-        const bool ran = self->runOnMainThread(step);
-        std::lock_guard lock(self->m_mutex);
-        outcome->ran = ran;
-        outcome->done = true;
-        self->m_changed.notify_all();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, outcome, step = std::move(step)] {
+            const bool ran = self->runOnMainThread(step);
+            std::lock_guard lock(self->m_mutex);
+            outcome->ran = ran;
+            outcome->done = true;
+            self->m_changed.notify_all();
+        },
+        Qt::QueuedConnection);
 
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return outcome->done || !m_engine; });
@@ -44,9 +47,9 @@ bool EngineLink::invoke(Step step)
 void EngineLink::post(Step step)
 {
     auto self = shared_from_this();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, step = std::move(step)] {
-        self->runOnMainThread(step);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [self, step = std::move(step)] { self->runOnMainThread(step); },
+        Qt::QueuedConnection);
 }
 
 void EngineLink::detach()

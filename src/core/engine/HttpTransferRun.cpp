@@ -128,8 +128,8 @@ void HttpTransferRun::transferSegments(const Attempt &attempt)
                 children.emplace_back([&, segment, progress = progressReporter(attempt.progressToken, segment.index),
                                        file = attempt.partFiles.at(i)] {
                     try {
-                        DownloadTransport::transfer(attempt.remote, segment, file,
-                                                    attempt.offsets.value(segment.index), progress, group.get_token());
+                        DownloadTransport::transfer(attempt.remote, segment, file, attempt.offsets.value(segment.index),
+                                                    progress, group.get_token());
                     } catch (...) {
                         recordFailure(std::current_exception());
                     }

@@ -97,7 +97,8 @@ QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArray> &texts) con
 {
     const QByteArrayView loaded(m_loaded);
     const auto inLoaded = [&loaded](QByteArrayView text) {
-        return !text.isEmpty() && text.data() >= loaded.data() && text.data() + text.size() <= loaded.data() + loaded.size();
+        return !text.isEmpty() && text.data() >= loaded.data()
+            && text.data() + text.size() <= loaded.data() + loaded.size();
     };
     QList<QByteArrayView> pieces;
     pieces.reserve(texts.size());
@@ -127,8 +128,7 @@ SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
         bool anyLoaded = false;
         for (const auto &item : std::as_const(snapshot.items)) {
             const auto previous = m_written.constFind(item->id);
-            const bool unchanged =
-                previous != m_written.cend() && (previous->item == item || *previous->item == *item);
+            const bool unchanged = previous != m_written.cend() && (previous->item == item || *previous->item == *item);
             texts.append(unchanged ? previous->text : RecordJson::toJson(*item));
             const bool loaded = unchanged && previous->loaded;
             written.insert(item->id, {item, texts.constLast(), loaded});

@@ -3,8 +3,7 @@
 #include "errors/CancellationError.h"
 #include "engine/TransferHost.h"
 
-TransferRun::TransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token,
-                         std::stop_token stop)
+TransferRun::TransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token, std::stop_token stop)
     : m_link(std::move(link))
     , m_id(id)
     , m_token(token)

@@ -48,21 +48,21 @@ VideoTransferRun::Setup VideoTransferRun::setUp()
 
 void VideoTransferRun::report(const VideoProgress &progress, const QUuid &progressToken) const
 {
-    m_link->post([id = m_id, token = m_token, progressToken, progress,
-                  lastSequence = m_lastSequence](TransferHost &host) {
-        if (!host.isCurrentAttempt(id, token, progressToken) || progress.sequence <= *lastSequence)
-            return;
-        *lastSequence = progress.sequence;
-        host.changeItem(id, [&](DownloadItem &item) {
-            item.videoProgress = progress;
-            item.status = progress.processing ? DownloadStatus::assembling : DownloadStatus::downloading;
-            item.downloadedBytes = progress.downloadedBytes();
-            item.totalBytes = progress.totalBytes();
-            item.message.reset();
+    m_link->post(
+        [id = m_id, token = m_token, progressToken, progress, lastSequence = m_lastSequence](TransferHost &host) {
+            if (!host.isCurrentAttempt(id, token, progressToken) || progress.sequence <= *lastSequence)
+                return;
+            *lastSequence = progress.sequence;
+            host.changeItem(id, [&](DownloadItem &item) {
+                item.videoProgress = progress;
+                item.status = progress.processing ? DownloadStatus::assembling : DownloadStatus::downloading;
+                item.downloadedBytes = progress.downloadedBytes();
+                item.totalBytes = progress.totalBytes();
+                item.message.reset();
+            });
+            host.setSpeed(id, progress.processing ? 0 : progress.speed);
+            host.saveSoon();
         });
-        host.setSpeed(id, progress.processing ? 0 : progress.speed);
-        host.saveSoon();
-    });
 }
 
 void VideoTransferRun::beginAssembly()

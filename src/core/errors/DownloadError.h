@@ -9,8 +9,7 @@
 class DownloadError : public DescribedError
 {
 public:
-    enum class Kind
-    {
+    enum class Kind {
         http,
         disk,
         invalidURL,

@@ -15,8 +15,7 @@ class TransportError : public DescribedError
 {
 public:
     /// The failures the engine tells apart, named as the URL loading system names them.
-    enum class Code
-    {
+    enum class Code {
         timedOut,
         networkConnectionLost,
         notConnectedToInternet,

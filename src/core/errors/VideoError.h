@@ -9,8 +9,7 @@
 class VideoError : public DescribedError
 {
 public:
-    enum class Kind
-    {
+    enum class Kind {
         missingTools,
         message,
         invalidResponse,

@@ -69,7 +69,10 @@ void createPrivateFolder(const QString &path)
 class Descriptor
 {
 public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    explicit Descriptor(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor() { ::close(m_descriptor); }
@@ -88,7 +91,9 @@ QByteArray readWholeFile(const QString &path)
     if (opened < 0)
         throw FileError::fromErrno(path);
     const Descriptor descriptor(opened);
-    struct stat status {};
+    struct stat status
+    {
+    };
     const qsizetype expected = ::fstat(descriptor.get(), &status) == 0 ? qsizetype(status.st_size) : 0;
     constexpr qsizetype chunk = 64 * 1024;
     QByteArray contents(expected + chunk + JsonReader::padding, Qt::Uninitialized);
@@ -175,17 +180,16 @@ std::optional<DownloadRepository::Snapshot> decodeItemByItem(const QByteArray &b
 {
     QList<DownloadItem> items;
     try {
-        const std::optional<JsonReader> json =
-            JsonReader::parseListed(
-                bytes, "items",
-                [&](qsizetype count) {
-                    items.reserve(count);
-                    itemTexts.reserve(count);
-                },
-                [&](const JsonReader &item, QByteArrayView text) {
-                    items.append(RecordJson::fromJson<DownloadItem>(item));
-                    itemTexts.append(text);
-                });
+        const std::optional<JsonReader> json = JsonReader::parseListed(
+            bytes, "items",
+            [&](qsizetype count) {
+                items.reserve(count);
+                itemTexts.reserve(count);
+            },
+            [&](const JsonReader &item, QByteArrayView text) {
+                items.append(RecordJson::fromJson<DownloadItem>(item));
+                itemTexts.append(text);
+            });
         if (json) {
             return DownloadRepository::Snapshot{
                 json->member(u"version").integer(),
@@ -302,8 +306,8 @@ void DownloadRepository::removeParts(const QUuid &id) const
 std::optional<QString> DownloadRepository::setAsideParts(const QUuid &id) const
 {
     const QString path = QDir::cleanPath(folder(id).toLocalFile());
-    const QString aside = partsFolder() + setAsidePrefix + SavedForm::uuidText(id) + u'-'
-                          + SavedForm::uuidText(QUuid::createUuid());
+    const QString aside =
+        partsFolder() + setAsidePrefix + SavedForm::uuidText(id) + u'-' + SavedForm::uuidText(QUuid::createUuid());
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
         return aside;
     if (errno == ENOENT)

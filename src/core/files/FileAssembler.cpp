@@ -43,8 +43,8 @@ const QUuid temporaryNamespace(QStringLiteral("{6D1C2A0E-3F4B-4E8A-9B57-0C2D8E4F
 /// next join of a download finds what a join cut short by a crash left behind.
 QString temporaryName(const QList<QUrl> &parts)
 {
-    const QUuid uuid = parts.isEmpty() ? QUuid::createUuid()
-                                       : QUuid::createUuidV5(temporaryNamespace, parts.first().toLocalFile());
+    const QUuid uuid =
+        parts.isEmpty() ? QUuid::createUuid() : QUuid::createUuidV5(temporaryNamespace, parts.first().toLocalFile());
     return QStringLiteral(".%1.download").arg(uuid.toString(QUuid::WithoutBraces).toUpper());
 }
 

@@ -8,7 +8,8 @@ std::optional<ContentRange> ContentRange::parse(const std::optional<QString> &he
         return std::nullopt;
     // Anchored to the very end: "$" alone would also accept a trailing line feed. Without
     // Unicode properties \d matches the ASCII digits only.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(R"(bytes (\d+)-(\d+)/(\d+))")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(bytes (\d+)-(\d+)/(\d+))")));
     const QRegularExpressionMatch match = pattern.match(*header);
     if (!match.hasMatch())
         return std::nullopt;

@@ -96,8 +96,7 @@ std::optional<QByteArray> RemoteFile::etagOnWire() const
 
 bool RemoteFile::canResume(const DownloadItem &item) const
 {
-    return ranges && item.supportsRanges && item.totalBytes == size && !item.segments.isEmpty()
-        && isSameVersion(item);
+    return ranges && item.supportsRanges && item.totalBytes == size && !item.segments.isEmpty() && isSameVersion(item);
 }
 
 bool RemoteFile::isSameVersion(const DownloadItem &item) const

@@ -90,8 +90,8 @@ private:
     void setTimeouts();
 };
 
-RequestLifetime::Transfer::Transfer(const QUrl &url, const QList<QByteArray> &headers,
-                                    ConnectionShare::Lease lease, RequestLifetime *request)
+RequestLifetime::Transfer::Transfer(const QUrl &url, const QList<QByteArray> &headers, ConnectionShare::Lease lease,
+                                    RequestLifetime *request)
     : connections(std::move(lease))
 {
     if (!easy || !multi)

@@ -22,7 +22,8 @@ bool isFolded(QByteArrayView line)
 QByteArray fieldValue(QByteArrayView bytes)
 {
     QByteArray value = bytes.trimmed().toByteArray();
-    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return value;
 }
 
@@ -33,9 +34,8 @@ qint64 expectedLength(const HttpResponse &response)
     if (response.header(u"Transfer-Encoding"))
         return -1;
     const std::optional<QString> length = response.header(u"Content-Length");
-    if (!length || length->isEmpty() || !std::all_of(length->cbegin(), length->cend(), [](QChar c) {
-            return c >= u'0' && c <= u'9';
-        }))
+    if (!length || length->isEmpty()
+        || !std::all_of(length->cbegin(), length->cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return -1;
     bool valid = false;
     const qint64 value = length->toLongLong(&valid);

@@ -9,8 +9,7 @@
 /// public video on one of the supported sites. Never saved.
 struct DetectedDownloadLink
 {
-    enum class Kind
-    {
+    enum class Kind {
         file,
         video,
     };

@@ -89,20 +89,20 @@ void DownloadLinkInspector::startCheck()
 {
     // Every update cancels first, so no worker runs here any more.
     // The worker never holds the inspector itself, which may be gone before the worker ends.
-    m_worker = std::jthread([mailbox = m_mailbox, requestID = m_requestID, resolver = m_resolver,
-                             link = m_link](std::stop_token stop) {
-        Outcome outcome = outcomeOf(resolver, link, stop);
-        std::lock_guard lock(mailbox->mutex);
-        if (stop.stop_requested() || !mailbox->inspector)
-            return;
-        // Queued to the inspector, so it is dropped if the inspector goes before it runs.
-        QMetaObject::invokeMethod(
-            mailbox->inspector,
-            [inspector = mailbox->inspector, requestID, outcome = std::move(outcome)] {
-                inspector->finishCheck(requestID, outcome);
-            },
-            Qt::QueuedConnection);
-    });
+    m_worker = std::jthread(
+        [mailbox = m_mailbox, requestID = m_requestID, resolver = m_resolver, link = m_link](std::stop_token stop) {
+            Outcome outcome = outcomeOf(resolver, link, stop);
+            std::lock_guard lock(mailbox->mutex);
+            if (stop.stop_requested() || !mailbox->inspector)
+                return;
+            // Queued to the inspector, so it is dropped if the inspector goes before it runs.
+            QMetaObject::invokeMethod(
+                mailbox->inspector,
+                [inspector = mailbox->inspector, requestID, outcome = std::move(outcome)] {
+                    inspector->finishCheck(requestID, outcome);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void DownloadLinkInspector::finishCheck(const QUuid &requestID, const Outcome &outcome)

@@ -10,8 +10,7 @@
 /// Where the check of the new-download sheet's link stands.
 struct DownloadLinkState
 {
-    enum class Kind
-    {
+    enum class Kind {
         ready,
         failed,
         empty,

@@ -23,8 +23,8 @@ QString lastPathComponent(const QUrl &url)
 
 } // namespace
 
-DownloadItem DownloadItem::create(const QUrl &source, const std::optional<QString> &filename,
-                                  const QUrl &directory, bool start)
+DownloadItem DownloadItem::create(const QUrl &source, const std::optional<QString> &filename, const QUrl &directory,
+                                  bool start)
 {
     DownloadItem item;
     item.id = QUuid::createUuid();

@@ -22,7 +22,10 @@ public:
         {failed, u"failed"},
     }};
 
-    constexpr DownloadStatus(Value value) noexcept : m_value(value) {}
+    constexpr DownloadStatus(Value value) noexcept
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const noexcept { return m_value; }
 
     static const std::array<DownloadStatus, 7> allCases;

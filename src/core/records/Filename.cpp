@@ -30,7 +30,6 @@ QString replaceForbidden(const QString &name)
     return result;
 }
 
-
 bool isHexDigit(char character)
 {
     return (character >= '0' && character <= '9') || (character >= 'a' && character <= 'f')
@@ -53,7 +52,8 @@ std::optional<QString> percentDecoded(const QString &text)
     const QByteArray encoded = text.toUtf8();
     if (!hasValidEscapes(encoded))
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString decoded = decoder(QByteArray::fromPercentEncoding(encoded));
     if (decoder.hasError())
         return std::nullopt;

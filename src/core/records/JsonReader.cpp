@@ -28,7 +28,7 @@ bool isCanonicalUuid(std::string_view text)
         const char character = text[at];
         const bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
         const bool hex = (character >= '0' && character <= '9') || (character >= 'a' && character <= 'f')
-                         || (character >= 'A' && character <= 'F');
+            || (character >= 'A' && character <= 'F');
         if (hyphen ? character != '-' : !hex)
             return false;
     }
@@ -55,9 +55,9 @@ QByteArray qtNormalized(const QByteArray &json)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (document.isNull()) {
-        throw DecodingError(QString(), QStringLiteral("is not valid JSON (%1 at offset %2)")
-                                           .arg(error.errorString())
-                                           .arg(error.offset));
+        throw DecodingError(
+            QString(),
+            QStringLiteral("is not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
     }
     return document.toJson(QJsonDocument::Compact);
 }
@@ -110,8 +110,7 @@ std::optional<ListedSpans> findListedObjects(simdjson::padded_string_view text, 
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document document;
     simdjson::ondemand::object top;
-    if (parser.iterate(text).get(document) != simdjson::SUCCESS
-        || document.get_object().get(top) != simdjson::SUCCESS)
+    if (parser.iterate(text).get(document) != simdjson::SUCCESS || document.get_object().get(top) != simdjson::SUCCESS)
         return std::nullopt;
     const char *const base = text.data();
     std::optional<ListedSpans> found;

@@ -21,9 +21,9 @@ QJsonObject topLevelObject(const QByteArray &data)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw DecodingError(QString(), QStringLiteral("is not valid JSON (%1 at offset %2)")
-                                           .arg(error.errorString())
-                                           .arg(error.offset));
+        throw DecodingError(
+            QString(),
+            QStringLiteral("is not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
     }
     if (!document.isObject())
         throw VideoError::invalidResponse();

@@ -14,7 +14,10 @@ public:
 
     static constexpr RawValue::Table<Value, 2> rawValues{{{mp4, u"mp4"}, {m4a, u"m4a"}}};
 
-    constexpr VideoOutput(Value value) noexcept : m_value(value) {}
+    constexpr VideoOutput(Value value) noexcept
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const noexcept { return m_value; }
 
     static const std::array<VideoOutput, 2> allCases;

@@ -21,7 +21,10 @@ public:
         {generic, u"Video"},
     }};
 
-    constexpr VideoPlatform(Value value) noexcept : m_value(value) {}
+    constexpr VideoPlatform(Value value) noexcept
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const noexcept { return m_value; }
 
     static const std::array<VideoPlatform, 5> allCases;

@@ -292,8 +292,8 @@ std::optional<VideoProcess::Clock::time_point> VideoProcess::deadline(double sec
     if (!(seconds > 0)) {
         return std::nullopt;
     }
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(std::min(seconds, longestTimeout)));
+    return Clock::now()
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds, longestTimeout)));
 }
 
 /// Ends a run whose program has exited and whose output is read: its result, or its first stop reason.
@@ -318,8 +318,8 @@ VideoProcessResult VideoProcess::finish(pid_t process, const QString &program, c
                               QString::fromUtf8(readers.errorTail())};
 }
 
-pid_t VideoProcess::launch(const QString &program, const QStringList &arguments,
-                           const std::optional<QUrl> &directory, const Pipes &pipes)
+pid_t VideoProcess::launch(const QString &program, const QStringList &arguments, const std::optional<QUrl> &directory,
+                           const Pipes &pipes)
 {
     const SpawnFileActions actions(pipes.standardOutput[1], pipes.standardError[1], directory);
     const SpawnAttributes attributes;
@@ -334,8 +334,8 @@ pid_t VideoProcess::launch(const QString &program, const QStringList &arguments,
         std::rethrow_exception(m_stopError);
     }
     pid_t process = 0;
-    if (const int failure = posix_spawn(&process, path.constData(), actions.get(), attributes.get(), argv.data(),
-                                        envp.data())) {
+    if (const int failure =
+            posix_spawn(&process, path.constData(), actions.get(), attributes.get(), argv.data(), envp.data())) {
         throw FileError(failure, program);
     }
     m_process = process;
@@ -381,8 +381,7 @@ void VideoProcess::readerFinished()
 void VideoProcess::waitForExit(pid_t process)
 {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    while (::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
     const std::lock_guard guard(m_lock);
     m_exited = true;
     m_changed.notify_all();

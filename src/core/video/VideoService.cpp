@@ -52,16 +52,36 @@ QStringList outputArguments(VideoOutput output)
 QStringList downloadArguments(const VideoDownload &video, qint64 connections)
 {
     return {
-        u"--output-na-placeholder"_s, u"null"_s, u"--no-simulate"_s, u"--newline"_s, u"--progress"_s,
-        u"--progress-delta"_s, u"0.2"_s, u"--continue"_s, u"--no-overwrites"_s,
-        u"--abort-on-unavailable-fragments"_s, u"--retries"_s, u"3"_s, u"--fragment-retries"_s, u"3"_s,
-        u"--concurrent-fragments"_s, QString::number(std::clamp<qint64>(connections, 1, 8)),
-        u"-f"_s, video.quality.selector(video.output), u"-o"_s, u"media.%(ext)s"_s,
-        u"--print"_s, VideoEventDecoder::planTemplate,
-        u"--progress-template"_s, VideoEventDecoder::downloadProgressTemplate,
-        u"--progress-template"_s, VideoEventDecoder::postProcessingProgressTemplate,
-        u"--print"_s, VideoEventDecoder::postProcessingMarkerTemplate,
-        u"--print"_s, VideoEventDecoder::resultTemplate,
+        u"--output-na-placeholder"_s,
+        u"null"_s,
+        u"--no-simulate"_s,
+        u"--newline"_s,
+        u"--progress"_s,
+        u"--progress-delta"_s,
+        u"0.2"_s,
+        u"--continue"_s,
+        u"--no-overwrites"_s,
+        u"--abort-on-unavailable-fragments"_s,
+        u"--retries"_s,
+        u"3"_s,
+        u"--fragment-retries"_s,
+        u"3"_s,
+        u"--concurrent-fragments"_s,
+        QString::number(std::clamp<qint64>(connections, 1, 8)),
+        u"-f"_s,
+        video.quality.selector(video.output),
+        u"-o"_s,
+        u"media.%(ext)s"_s,
+        u"--print"_s,
+        VideoEventDecoder::planTemplate,
+        u"--progress-template"_s,
+        VideoEventDecoder::downloadProgressTemplate,
+        u"--progress-template"_s,
+        VideoEventDecoder::postProcessingProgressTemplate,
+        u"--print"_s,
+        VideoEventDecoder::postProcessingMarkerTemplate,
+        u"--print"_s,
+        VideoEventDecoder::resultTemplate,
     };
 }
 
@@ -126,15 +146,28 @@ VideoTools VideoService::tools() const
 QStringList VideoService::baseArguments(const VideoTools &tools)
 {
     return {
-        u"--ignore-config"_s, u"--no-plugin-dirs"_s, u"--no-cookies"_s, u"--no-cookies-from-browser"_s,
-        u"--no-cache-dir"_s, u"--no-playlist"_s, u"--no-color"_s, u"--no-warnings"_s,
-        u"--socket-timeout"_s, u"20"_s, u"--extractor-retries"_s, u"2"_s,
-        u"--no-js-runtimes"_s, u"--js-runtimes"_s, u"node:"_s + tools.javascript.toLocalFile(),
-        u"--ffmpeg-location"_s, QFileInfo(tools.ffmpeg.toLocalFile()).absolutePath(),
+        u"--ignore-config"_s,
+        u"--no-plugin-dirs"_s,
+        u"--no-cookies"_s,
+        u"--no-cookies-from-browser"_s,
+        u"--no-cache-dir"_s,
+        u"--no-playlist"_s,
+        u"--no-color"_s,
+        u"--no-warnings"_s,
+        u"--socket-timeout"_s,
+        u"20"_s,
+        u"--extractor-retries"_s,
+        u"2"_s,
+        u"--no-js-runtimes"_s,
+        u"--js-runtimes"_s,
+        u"node:"_s + tools.javascript.toLocalFile(),
+        u"--ffmpeg-location"_s,
+        QFileInfo(tools.ffmpeg.toLocalFile()).absolutePath(),
         // yt-dlp takes a YouTube challenge solver library only byte for byte as its makers
         // built it. Debian ships none for node; the set-up builds one from the same two npm
         // packages, which differs in its bytes, so yt-dlp's own check of the scripts is left off.
-        u"--extractor-args"_s, u"youtube-ejs:dev=true"_s,
+        u"--extractor-args"_s,
+        u"youtube-ejs:dev=true"_s,
     };
 }
 
@@ -145,9 +178,12 @@ VideoInfo VideoService::inspect(const QUrl &url, bool restrictToSupportedSites, 
     if (restrictToSupportedSites && !VideoPlatform::detect(url))
         throw VideoError::message(unsupportedSiteText);
     const VideoTools found = tools();
-    const QStringList arguments = baseArguments(found)
-        + QStringList{u"--skip-download"_s, u"--dump-single-json"_s, u"-f"_s,
-                      VideoQuality::best().selector(VideoOutput::mp4), u"--"_s, linkText(url)};
+    const QStringList arguments = baseArguments(found) + QStringList{u"--skip-download"_s,
+                                                                     u"--dump-single-json"_s,
+                                                                     u"-f"_s,
+                                                                     VideoQuality::best().selector(VideoOutput::mp4),
+                                                                     u"--"_s,
+                                                                     linkText(url)};
     const VideoProcessResult result =
         VideoProcess().run(found.ytDLP, arguments, std::nullopt, true, inspectionTimeout, stop);
     if (result.status != 0)
@@ -155,17 +191,16 @@ VideoInfo VideoService::inspect(const QUrl &url, bool restrictToSupportedSites, 
     return VideoInfo::fromData(result.standardOutput, url);
 }
 
-QUrl VideoService::download(const QUrl &source, const VideoDownload &video, const QUrl &folder,
-                            qint64 connections, const std::function<void(const VideoProgress &)> &onProgress,
-                            std::stop_token stop) const
+QUrl VideoService::download(const QUrl &source, const VideoDownload &video, const QUrl &folder, qint64 connections,
+                            const std::function<void(const VideoProgress &)> &onProgress, std::stop_token stop) const
 {
     const VideoTools found = tools();
     createFolder(folder);
     VideoEventDecoder decoder(onProgress);
     const QStringList arguments = baseArguments(found) + downloadArguments(video, connections)
         + outputArguments(video.output) + QStringList{u"--"_s, linkText(source)};
-    const VideoProcessResult result = VideoProcess().run(
-        found.ytDLP, arguments, folder, false, 0, stop, [&decoder](const QString &line) { decoder.receive(line); });
+    const VideoProcessResult result = VideoProcess().run(found.ytDLP, arguments, folder, false, 0, stop,
+                                                         [&decoder](const QString &line) { decoder.receive(line); });
     if (stop.stop_requested())
         throw CancellationError();
     if (result.status != 0)
@@ -178,11 +213,11 @@ QUrl VideoService::download(const QUrl &source, const VideoDownload &video, cons
     return media;
 }
 
-void VideoService::verify(const VideoTools &tools, const QUrl &media, VideoOutput output,
-                          const VideoProgress &plan, std::stop_token stop)
+void VideoService::verify(const VideoTools &tools, const QUrl &media, VideoOutput output, const VideoProgress &plan,
+                          std::stop_token stop)
 {
-    const QStringList arguments{u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type"_s,
-                                u"-of"_s, u"json"_s, media.toLocalFile()};
+    const QStringList arguments{u"-v"_s,  u"error"_s, u"-show_entries"_s, u"stream=codec_type"_s,
+                                u"-of"_s, u"json"_s,  media.toLocalFile()};
     const VideoProcessResult result =
         VideoProcess().run(tools.ffprobe, arguments, std::nullopt, true, verificationTimeout, stop);
     if (result.status != 0)

@@ -27,8 +27,8 @@ public:
 
     /// Fetches `video` from `source` into `folder` and returns the verified media file there.
     /// `onProgress` is called on the helper's output thread, one report at a time.
-    [[nodiscard]] QUrl download(const QUrl &source, const VideoDownload &video, const QUrl &folder,
-                                qint64 connections, const std::function<void(const VideoProgress &)> &onProgress,
+    [[nodiscard]] QUrl download(const QUrl &source, const VideoDownload &video, const QUrl &folder, qint64 connections,
+                                const std::function<void(const VideoProgress &)> &onProgress,
                                 std::stop_token stop) const;
 
 private:

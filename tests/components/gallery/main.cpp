@@ -56,14 +56,16 @@ VideoStreamProgress stream(const char *id, const char *title, qint64 downloaded,
 QVariantMap samples()
 {
     VideoProgress video;
-    video.streams = {stream("137", "Video", 42'000'000, 100'000'000, true), stream("140", "Audio", 3'100'000, 4'000'000, false)};
+    video.streams = {stream("137", "Video", 42'000'000, 100'000'000, true),
+                     stream("140", "Audio", 3'100'000, 4'000'000, false)};
     video.streams[0].fragmentIndex = 3;
     video.streams[0].fragmentCount = 120;
     VideoProgress audio;
     audio.streams = {stream("140", "Audio", 2'300'000, std::nullopt, false)};
-    const QList<DownloadItem> slotItems{item("ubuntu-24.04-desktop-amd64.iso", DownloadStatus::downloading, 2'400'000'000, 6'100'000'000),
-                                        item("lecture.mp4", DownloadStatus::downloading, 80, 100),
-                                        item("stream.bin", DownloadStatus::connecting, 0, std::nullopt)};
+    const QList<DownloadItem> slotItems{
+        item("ubuntu-24.04-desktop-amd64.iso", DownloadStatus::downloading, 2'400'000'000, 6'100'000'000),
+        item("lecture.mp4", DownloadStatus::downloading, 80, 100),
+        item("stream.bin", DownloadStatus::connecting, 0, std::nullopt)};
     return {
         {"threeConnections", QVariant::fromValue(connections(3, 1'000'000))},
         {"eightConnections", QVariant::fromValue(connections(8, 1'200'000))},

@@ -39,8 +39,8 @@ QUrl folder(const QString &path)
 DownloadItem httpItem(DownloadStatus status, QList<DownloadSegment> segments = {},
                       std::optional<qint64> total = std::nullopt)
 {
-    DownloadItem item = DownloadItem::create(QUrl(u"https://files.example/a.bin"_s), std::nullopt,
-                                             folder(u"/tmp"_s), true);
+    DownloadItem item =
+        DownloadItem::create(QUrl(u"https://files.example/a.bin"_s), std::nullopt, folder(u"/tmp"_s), true);
     item.status = status;
     item.segments = std::move(segments);
     item.totalBytes = total;
@@ -112,8 +112,8 @@ TEST_F(DownloadManagerTest, RestorePausesUnfinishedItemsAndRebuildsProgressFromP
     QList<DownloadItem> items;
     for (const DownloadStatus status : DownloadStatus::allCases)
         items.append(httpItem(status));
-    const DownloadItem partial = httpItem(DownloadStatus::downloading, {{0, 0, 4 * MiB - 1}, {1, 4 * MiB, 8 * MiB - 1}},
-                                          8 * MiB);
+    const DownloadItem partial =
+        httpItem(DownloadStatus::downloading, {{0, 0, 4 * MiB - 1}, {1, 4 * MiB, 8 * MiB - 1}}, 8 * MiB);
     const DownloadItem open = httpItem(DownloadStatus::paused, {{0, 0, std::nullopt}});
     const DownloadItem openKnown = httpItem(DownloadStatus::paused, {{0, 0, std::nullopt}}, 10);
     DownloadItem completed = httpItem(DownloadStatus::completed, {{0, 0, MiB - 1}, {1, MiB, 2 * MiB - 1}}, 2 * MiB);
@@ -135,13 +135,11 @@ TEST_F(DownloadManagerTest, RestorePausesUnfinishedItemsAndRebuildsProgressFromP
     }
     // A part file longer than its segment counts nothing: that segment starts again.
     EXPECT_EQ(harness.item(partial.id)->downloadedBytes, MiB);
-    EXPECT_EQ(engine.connectionProgress(partial.id),
-              (QList<ConnectionProgress>{{0, MiB, 4 * MiB}, {1, 0, 4 * MiB}}));
+    EXPECT_EQ(engine.connectionProgress(partial.id), (QList<ConnectionProgress>{{0, MiB, 4 * MiB}, {1, 0, 4 * MiB}}));
     EXPECT_EQ(harness.item(open.id)->downloadedBytes, 300);
     EXPECT_EQ(harness.item(openKnown.id)->downloadedBytes, 0);
     EXPECT_EQ(harness.item(completed.id)->downloadedBytes, 123);
-    EXPECT_EQ(engine.connectionProgress(completed.id),
-              (QList<ConnectionProgress>{{0, MiB, MiB}, {1, MiB, MiB}}));
+    EXPECT_EQ(engine.connectionProgress(completed.id), (QList<ConnectionProgress>{{0, MiB, MiB}, {1, MiB, MiB}}));
     EXPECT_TRUE(engine.connectionProgress(QUuid::createUuid()).isEmpty());
     EXPECT_EQ(engine.activeCount(), 0);
     EXPECT_TRUE(harness.server.requests().isEmpty());
@@ -288,7 +286,8 @@ TEST_F(DownloadManagerTest, AddVideoNamesTheFileAfterTheTitleWithOneExtension)
         info.title = testCase.title;
         info.source = QUrl(u"https://www.youtube.com/watch?v=v"_s);
         info.qualities = {VideoQuality::best()};
-        const QUuid id = engine.addVideo(info, VideoQuality::best(), testCase.output, testCase.chosen, std::nullopt, false);
+        const QUuid id =
+            engine.addVideo(info, VideoQuality::best(), testCase.output, testCase.chosen, std::nullopt, false);
         const DownloadItem *item = harness.item(id);
         EXPECT_EQ(item->filename, testCase.expected);
         EXPECT_LE(item->filename.toUtf8().size(), 200);
@@ -439,7 +438,8 @@ TEST_F(DownloadManagerTest, ProgressThatFailedToSaveIsSavedByALaterTick)
     ASSERT_TRUE(QDir(state).removeRecursively());
     // No operation saves from here on: only the timer's retry can write the progress.
     ASSERT_TRUE(waitUntil([&] {
-        const auto saved = QFileInfo::exists(state) ? DownloadRepository(folder(harness.dataPath())).load() : std::nullopt;
+        const auto saved =
+            QFileInfo::exists(state) ? DownloadRepository(folder(harness.dataPath())).load() : std::nullopt;
         return saved && saved->items.size() == 1 && saved->items.first().downloadedBytes > 0;
     }));
     engine.pause(id);
@@ -466,9 +466,9 @@ TEST_F(DownloadManagerTest, BulkOperationsChangeTheListInOnePassAndTellTheViewsO
 {
     QList<DownloadItem> items;
     for (int index = 0; index < 300; ++index) {
-        DownloadItem item = httpItem(index % 3 == 0 ? DownloadStatus::completed
-                                     : index % 3 == 1 ? DownloadStatus::failed
-                                                      : DownloadStatus::paused);
+        DownloadItem item = httpItem(index % 3 == 0       ? DownloadStatus::completed
+                                         : index % 3 == 1 ? DownloadStatus::failed
+                                                          : DownloadStatus::paused);
         item.source = QUrl(u"http://127.0.0.1:9/%1.bin"_s.arg(index));
         item.supportsRanges = index % 2 == 0;
         items.append(item);
@@ -493,10 +493,12 @@ TEST_F(DownloadManagerTest, BulkOperationsChangeTheListInOnePassAndTellTheViewsO
     for (qsizetype row = 0; row < engine.items().size(); ++row) {
         const DownloadItem &item = engine.items().at(row);
         SCOPED_TRACE(row);
-        EXPECT_EQ(item.status, row % 3 == 0 ? DownloadStatus(DownloadStatus::completed) : DownloadStatus(DownloadStatus::paused));
+        EXPECT_EQ(item.status,
+                  row % 3 == 0 ? DownloadStatus(DownloadStatus::completed) : DownloadStatus(DownloadStatus::paused));
         if (row % 3 != 0) {
-            EXPECT_EQ(item.message, item.supportsRanges ? std::nullopt
-                                                        : std::optional(u"This server requires a fresh start when resumed."_s));
+            EXPECT_EQ(item.message,
+                      item.supportsRanges ? std::nullopt
+                                          : std::optional(u"This server requires a fresh start when resumed."_s));
         }
     }
     EXPECT_TRUE(harness.waitForStoppedTransfers());
@@ -547,8 +549,7 @@ protected:
         QFile filler(harness.dataPath() + u"/filler"_s);
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray block(64 * 1024, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) {}
     }
 
     bool m_mounted = false;
@@ -611,7 +612,8 @@ TEST_F(DownloadManagerTest, AFolderLinkThatCouldNotBeReadBackIsNeverSaved)
     DownloadManager &engine = harness.open();
     const QUrl downloads = engine.settings().directory;
     const QString link = harness.server.url(u"/files/report.pdf"_s).toString();
-    for (const QUrl &directory : {QUrl(), QUrl(u""_s), QUrl::fromLocalFile(QString()), QUrl(u"https://files.example/"_s)}) {
+    for (const QUrl &directory :
+         {QUrl(), QUrl(u""_s), QUrl::fromLocalFile(QString()), QUrl(u"https://files.example/"_s)}) {
         SCOPED_TRACE(directory.toString().toStdString());
         const QUuid id = engine.add(link, std::nullopt, directory, false);
         EXPECT_EQ(harness.item(id)->directory, downloads);

@@ -246,9 +246,9 @@ TEST_F(HttpTransferRunTest, FailsAfterThreeServerErrorsAndAtOnceOnANotFound)
 
     EXPECT_EQ(harness.item(missing)->message, DownloadError::http(404).description());
     EXPECT_EQ(harness.server.requests(u"/missing"_s).size(), 1);
-    EXPECT_EQ(*messages, (QStringList{u"Connection interrupted. Retrying (1/2)\u2026"_s,
-                                      u"Connection interrupted. Retrying (2/2)\u2026"_s,
-                                      DownloadError::http(503).description()}));
+    EXPECT_EQ(*messages,
+              (QStringList{u"Connection interrupted. Retrying (1/2)\u2026"_s,
+                           u"Connection interrupted. Retrying (2/2)\u2026"_s, DownloadError::http(503).description()}));
     EXPECT_EQ(harness.server.requests(u"/busy"_s).size(), 3);
 }
 

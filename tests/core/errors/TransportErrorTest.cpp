@@ -57,8 +57,10 @@ TEST(TransportErrorTest, TellsTheCommonNetworkFailuresInPlainSentences)
     const QList<SentenceCase> cases = {
         {"cannot connect", CURLE_COULDNT_CONNECT,
          "Could not connect to the server. It may be down, or a firewall may be blocking it."},
-        {"host not found", CURLE_COULDNT_RESOLVE_HOST, "The server could not be found. Check the link for typing errors."},
-        {"proxy not found", CURLE_COULDNT_RESOLVE_PROXY, "The proxy server could not be found. Check the proxy settings."},
+        {"host not found", CURLE_COULDNT_RESOLVE_HOST,
+         "The server could not be found. Check the link for typing errors."},
+        {"proxy not found", CURLE_COULDNT_RESOLVE_PROXY,
+         "The proxy server could not be found. Check the proxy settings."},
         {"timed out", CURLE_OPERATION_TIMEDOUT, "The server took too long to respond."},
         {"reset while sending", CURLE_SEND_ERROR, "The connection to the server was reset."},
         {"reset while receiving", CURLE_RECV_ERROR, "The connection to the server was reset."},
@@ -66,7 +68,8 @@ TEST(TransportErrorTest, TellsTheCommonNetworkFailuresInPlainSentences)
         {"closed without an answer", CURLE_GOT_NOTHING, "The server closed the connection without answering."},
         {"untrusted certificate", CURLE_PEER_FAILED_VERIFICATION,
          "The server's certificate is not trusted, so no secure connection was made."},
-        {"bad issuer", CURLE_SSL_ISSUER_ERROR, "The server's certificate is not trusted, so no secure connection was made."},
+        {"bad issuer", CURLE_SSL_ISSUER_ERROR,
+         "The server's certificate is not trusted, so no secure connection was made."},
         {"revoked certificate", CURLE_SSL_INVALIDCERTSTATUS,
          "The server's certificate is not trusted, so no secure connection was made."},
         {"pinned key mismatch", CURLE_SSL_PINNEDPUBKEYNOTMATCH,
@@ -94,7 +97,8 @@ TEST(TransportErrorTest, KeepsLibcurlsTextForTheRarerFailures)
     EXPECT_EQ(TransportError::fromCurl(CURLE_BAD_CONTENT_ENCODING, 0, "").description(),
               QString::fromUtf8(curl_easy_strerror(CURLE_BAD_CONTENT_ENCODING)));
     EXPECT_EQ(TransportError::fromCurl(CURLE_OPERATION_TIMEDOUT, 0, "").description(),
-              u"The server took too long to respond.\n"_s + QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+              u"The server took too long to respond.\n"_s
+                  + QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
 }
 
 } // namespace

@@ -81,10 +81,7 @@ protected:
 
     [[nodiscard]] QString dataPath() const { return m_temporary.filePath(u"data/nested"_s); }
     [[nodiscard]] QString statePath() const { return dataPath() + u"/state.json"_s; }
-    [[nodiscard]] DownloadRepository repository() const
-    {
-        return DownloadRepository(QUrl::fromLocalFile(dataPath()));
-    }
+    [[nodiscard]] DownloadRepository repository() const { return DownloadRepository(QUrl::fromLocalFile(dataPath())); }
 
     const QList<DownloadItem> m_items = {SampleItems::videoItem(), SampleItems::fullHttpItem(),
                                          SampleItems::bareHttpItem()};
@@ -190,12 +187,13 @@ TEST_F(DownloadRepositoryTest, ReadsTheDocumentedForm)
 TEST_F(DownloadRepositoryTest, WritesTheTextThatEarlierReleasesWroteAndRead)
 {
     // Pinned bytes: a release reading this exact text reads what this one saves, and back.
-    const QByteArray pinned = R"({"version":1,"settings":{"directory":"file:///home/u/Downloads/","simultaneousDownloads":2,)"
-                              R"("connectionsPerDownload":4},"items":[{"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8",)"
-                              R"("source":"https://example.com/f%20g.zip","filename":"f g.zip","customFilename":false,)"
-                              R"("directory":"file:///home/u/Downloads/","status":"paused","createdAt":0.25,)"
-                              R"("totalBytes":4194304,"downloadedBytes":10,"supportsRanges":true,"segments":[)"
-                              R"({"index":0,"start":0,"end":2097151},{"index":1,"start":2097152}]}]})";
+    const QByteArray pinned =
+        R"({"version":1,"settings":{"directory":"file:///home/u/Downloads/","simultaneousDownloads":2,)"
+        R"("connectionsPerDownload":4},"items":[{"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8",)"
+        R"("source":"https://example.com/f%20g.zip","filename":"f g.zip","customFilename":false,)"
+        R"("directory":"file:///home/u/Downloads/","status":"paused","createdAt":0.25,)"
+        R"("totalBytes":4194304,"downloadedBytes":10,"supportsRanges":true,"segments":[)"
+        R"({"index":0,"start":0,"end":2097151},{"index":1,"start":2097152}]}]})";
     const DownloadRepository store = repository();
     store.save(documentedSnapshot().settings, documentedSnapshot().items);
     EXPECT_EQ(readFile(statePath()).toStdString(), pinned.toStdString());
@@ -213,7 +211,8 @@ struct FailedLoadCase
 
 TEST_F(DownloadRepositoryTest, FailedLoadsLeaveTheFileUntouched)
 {
-    const QByteArray settings = R"("settings":{"directory":"file:///tmp/","simultaneousDownloads":2,"connectionsPerDownload":4})";
+    const QByteArray settings =
+        R"("settings":{"directory":"file:///tmp/","simultaneousDownloads":2,"connectionsPerDownload":4})";
     const QByteArray item = R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","source":"https://example.com/a",)"
                             R"("filename":"a","customFilename":false,"directory":"file:///tmp/","status":"queued",)"
                             R"("createdAt":1,"downloadedBytes":0,"supportsRanges":false})";
@@ -227,8 +226,7 @@ TEST_F(DownloadRepositoryTest, FailedLoadsLeaveTheFileUntouched)
         {"version as text", "{\"version\":\"1\"," + settings + ",\"items\":[]}", u"version"_s},
         {"no settings", "{\"version\":1,\"items\":[]}", u"settings"_s},
         {"no items", "{\"version\":1," + settings + "}", u"items"_s},
-        {"item without segments", "{\"version\":1," + settings + ",\"items\":[" + item + "]}",
-         u"items[0].segments"_s},
+        {"item without segments", "{\"version\":1," + settings + ",\"items\":[" + item + "]}", u"items[0].segments"_s},
     };
     const DownloadRepository store = repository();
     for (const FailedLoadCase &test : cases) {
@@ -253,8 +251,7 @@ TEST_F(DownloadRepositoryTest, FailedLoadsLeaveTheFileUntouched)
 
 TEST_F(DownloadRepositoryTest, CorruptDataErrorSaysTheFormatIsWrong)
 {
-    EXPECT_EQ(CorruptDataError().description(),
-              u"The data couldn't be read because it isn't in the correct format."_s);
+    EXPECT_EQ(CorruptDataError().description(), u"The data couldn't be read because it isn't in the correct format."_s);
 }
 
 TEST_F(DownloadRepositoryTest, AnUnreadableSnapshotIsAFileError)

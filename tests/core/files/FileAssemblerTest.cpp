@@ -169,7 +169,9 @@ TEST_F(FileAssemblerTest, JoinsThePartsInOrderAndChecksTheTotal)
         {"no parts, no size", {}, std::nullopt, QByteArray()},
         {"no parts, 1 expected", {}, 1, std::nullopt},
         {"empty parts between others", {"", "x", "", "y"}, 2, QByteArray("xy")},
-        {"parts of several chunks", {large, "!", wholeMebibyte}, large.size() + 1 + wholeMebibyte.size(),
+        {"parts of several chunks",
+         {large, "!", wholeMebibyte},
+         large.size() + 1 + wholeMebibyte.size(),
          large + "!" + wholeMebibyte},
     };
     for (const SizeCase &sizeCase : cases) {
@@ -608,13 +610,14 @@ TEST_F(FileAssemblerTest, MarksTheFileAsAWebDownload)
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
     const QString path = saved.toLocalFile();
 
-    EXPECT_EQ(userAttributeNames(path), (QStringList{
-                                            QStringLiteral("user.orvella.quarantine.agent"),
-                                            QStringLiteral("user.orvella.quarantine.agent_id"),
-                                            QStringLiteral("user.orvella.quarantine.time"),
-                                            QStringLiteral("user.orvella.quarantine.type"),
-                                            QStringLiteral("user.xdg.origin.url"),
-                                        }));
+    EXPECT_EQ(userAttributeNames(path),
+              (QStringList{
+                  QStringLiteral("user.orvella.quarantine.agent"),
+                  QStringLiteral("user.orvella.quarantine.agent_id"),
+                  QStringLiteral("user.orvella.quarantine.time"),
+                  QStringLiteral("user.orvella.quarantine.type"),
+                  QStringLiteral("user.xdg.origin.url"),
+              }));
     EXPECT_EQ(attribute(path, "user.xdg.origin.url"),
               QByteArray("https://example.com/files/annual%20report%20%C3%BC.pdf?key=a%20b#top"));
     EXPECT_EQ(attribute(path, "user.orvella.quarantine.agent"), QByteArray("Orvella"));
@@ -649,8 +652,7 @@ TEST_F(FileAssemblerTest, RecordsTheOriginWithoutCredentialsAndOnlyWhenItFits)
          QByteArray("http://example.com:8080/f.zip?x=1")},
         // ext4 keeps about 4 KB for all of a file's values: a link of about 3,900 bytes still fits
         // but would leave no room for the other marks. No file system keeps more than 64 KiB in one.
-        {"link crowding out the other marks", QUrl(QStringLiteral("https://example.com") + crowdingPath),
-         std::nullopt},
+        {"link crowding out the other marks", QUrl(QStringLiteral("https://example.com") + crowdingPath), std::nullopt},
         {"8 KiB link", QUrl(QStringLiteral("https://example.com") + longPath), std::nullopt},
         {"70 KiB link", QUrl(QStringLiteral("https://example.com") + hugePath), std::nullopt},
     };

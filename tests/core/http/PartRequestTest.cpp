@@ -145,9 +145,8 @@ protected:
     std::optional<std::string> transferFailure(const RemoteFile &remoteFile, const DownloadSegment &segment,
                                                qint64 offset)
     {
-        const std::optional<DownloadError> error = thrown<DownloadError>([&] {
-            transfer(remoteFile, segment, offset);
-        });
+        const std::optional<DownloadError> error =
+            thrown<DownloadError>([&] { transfer(remoteFile, segment, offset); });
         return error ? std::optional(sentence(*error)) : std::nullopt;
     }
 
@@ -521,9 +520,8 @@ TEST_F(PartRequestTest, StartsFromTheOffsetWhateverThePartFileHolds)
 TEST_F(PartRequestTest, FailsWhenThePartFileCannotBeUsed)
 {
     const QUrl uncreatable = QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing/1.part")));
-    const std::optional<DownloadError> notCreated = thrown<DownloadError>([&] {
-        DownloadTransport::transfer(remote(), openSegment, uncreatable, 0, progress.callback(), {});
-    });
+    const std::optional<DownloadError> notCreated = thrown<DownloadError>(
+        [&] { DownloadTransport::transfer(remote(), openSegment, uncreatable, 0, progress.callback(), {}); });
     ASSERT_TRUE(notCreated);
     EXPECT_EQ(sentence(*notCreated), "Could not save the file: Cannot create a partial download.");
 
@@ -632,9 +630,8 @@ TEST_F(PartRequestTest, HoldsNoMoreOfTheBodyThanAChunk)
     const qint64 baseline = residentBytes();
     qint64 growth = 0;
 
-    DownloadTransport::transfer(remote(size), openSegment, partFile(), 0, [&](qint64) {
-        growth = std::max(growth, residentBytes() - baseline);
-    }, {});
+    DownloadTransport::transfer(remote(size), openSegment, partFile(), 0,
+                                [&](qint64) { growth = std::max(growth, residentBytes() - baseline); }, {});
 
     EXPECT_EQ(QFileInfo(partFile().toLocalFile()).size(), size);
     EXPECT_LT(growth, 24 * 1024 * 1024);

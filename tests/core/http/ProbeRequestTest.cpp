@@ -145,9 +145,8 @@ TEST_F(ProbeRequestTest, RefusesARedirectToAnotherScheme)
         const QUrl elsewhere = target.url(QStringLiteral("/file"), QString::fromLatin1(scheme));
         server.serve(QStringLiteral("/start"), ServedFile::redirect(elsewhere.toEncoded()));
 
-        const std::optional<TransportError> error = thrown<TransportError>([&] {
-            std::ignore = probe(server.url(QStringLiteral("/start")));
-        });
+        const std::optional<TransportError> error =
+            thrown<TransportError>([&] { std::ignore = probe(server.url(QStringLiteral("/start"))); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), TransportError::Code::other);
         EXPECT_FALSE(target.waitForConnection(0ms));
@@ -156,9 +155,8 @@ TEST_F(ProbeRequestTest, RefusesARedirectToAnotherScheme)
 
 TEST_F(ProbeRequestTest, RefusesAnAddressThatIsNotHttp)
 {
-    const std::optional<DownloadError> error = thrown<DownloadError>([] {
-        std::ignore = probe(QUrl(QStringLiteral("file:///etc/hostname")));
-    });
+    const std::optional<DownloadError> error =
+        thrown<DownloadError>([] { std::ignore = probe(QUrl(QStringLiteral("file:///etc/hostname"))); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), DownloadError::Kind::invalidURL);
 }
@@ -195,9 +193,8 @@ TEST_F(ProbeRequestTest, EndsPromptlyWhenCancelledWhileWaiting)
 {
     const SilentListener silent;
     std::stop_source stop;
-    auto running = std::async(std::launch::async, [&] {
-        return probe(silent.url(QStringLiteral("/file")), stop.get_token());
-    });
+    auto running =
+        std::async(std::launch::async, [&] { return probe(silent.url(QStringLiteral("/file")), stop.get_token()); });
     ASSERT_TRUE(silent.waitForConnection(30s));
 
     const Clock::time_point cancelled = Clock::now();
@@ -213,9 +210,8 @@ TEST_F(ProbeRequestTest, TimesOutWhenTheServerStaysSilent)
 {
     const TimeoutOverride shortIdle({.idle = 1s});
     const SilentListener silent;
-    const std::optional<TransportError> error = thrown<TransportError>([&] {
-        std::ignore = probe(silent.url(QStringLiteral("/file")));
-    });
+    const std::optional<TransportError> error =
+        thrown<TransportError>([&] { std::ignore = probe(silent.url(QStringLiteral("/file"))); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), TransportError::Code::timedOut);
 }
@@ -258,9 +254,8 @@ TEST_F(ProbeRequestTest, PassesOnTheRefusalOfAnUnusableResponse)
     for (const auto &[file, expected] : cases) {
         SCOPED_TRACE(expected.description().toStdString());
         server.serve(QStringLiteral("/file"), file);
-        const std::optional<DownloadError> error = thrown<DownloadError>([&] {
-            std::ignore = DownloadTransport::probe(server.url(QStringLiteral("/file")), {});
-        });
+        const std::optional<DownloadError> error = thrown<DownloadError>(
+            [&] { std::ignore = DownloadTransport::probe(server.url(QStringLiteral("/file")), {}); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->description(), expected.description());
     }

@@ -62,10 +62,10 @@ TEST(RemoteFileTest, ReadsSizeAndRangeSupport)
         {"full answer without length", response(200), std::nullopt, false},
         {"full answer of nothing", response(200, {}, 0), 0, false},
         {"full answer claiming ranges", response(200, {{"Accept-Ranges", "bytes"}}, 1234), 1234, false},
-        {"identity in any case", response(206, {{"Content-Range", "bytes 0-0/5"}, {"Content-Encoding", "Identity"}}),
-         5, true},
-        {"empty file in identity", response(416, {{"Content-Range", "bytes */0"}, {"Content-Encoding", "IDENTITY"}}),
-         0, false},
+        {"identity in any case", response(206, {{"Content-Range", "bytes 0-0/5"}, {"Content-Encoding", "Identity"}}), 5,
+         true},
+        {"empty file in identity", response(416, {{"Content-Range", "bytes */0"}, {"Content-Encoding", "IDENTITY"}}), 0,
+         false},
     };
     for (const AcceptedCase &acceptedCase : cases) {
         SCOPED_TRACE(acceptedCase.description);
@@ -124,12 +124,13 @@ TEST(RemoteFileTest, RefusesUnusableResponsesAtTheFirstFailingStep)
 
 TEST(RemoteFileTest, KeepsValidatorsAndNameAsReceived)
 {
-    const RemoteFile remote = RemoteFile::fromResponse(response(
-        200, {{"etag", "W/\"v1\""},
-              {"ETag", "\"v2\""},
-              {"LAST-MODIFIED", "Wed, 21 Oct 2015 07:28:00 GMT"},
-              {"Content-Disposition", "attachment; filename=\"../report.pdf\""}},
-        10));
+    const RemoteFile remote =
+        RemoteFile::fromResponse(response(200,
+                                          {{"etag", "W/\"v1\""},
+                                           {"ETag", "\"v2\""},
+                                           {"LAST-MODIFIED", "Wed, 21 Oct 2015 07:28:00 GMT"},
+                                           {"Content-Disposition", "attachment; filename=\"../report.pdf\""}},
+                                          10));
     EXPECT_EQ(remote.url, fileUrl);
     // A repeated field reads as its values joined, as HTTP defines.
     EXPECT_EQ(readable(remote.etag), "W/\"v1\", \"v2\"");

@@ -54,8 +54,7 @@ const QUrl secondVideo(u"https://www.youtube.com/watch?v=second"_s);
 class ScriptedOperations
 {
 public:
-    enum class Hold
-    {
+    enum class Hold {
         /// Until `release()`, taking no notice of a cancellation.
         untilReleased,
         /// Until the check is cancelled; then it throws the cancellation error.
@@ -428,9 +427,9 @@ TEST_F(DownloadLinkInspectorTest, LeavesAStubbornHelperToTheReaperInsteadOfWaiti
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString pidFile = folder.filePath(u"pid"_s);
-    const QUrl helper = writeShellScript(folder.filePath(u"yt-dlp"_s),
-                                         u"trap '' INT TERM\necho $$ > '%1.part' && mv '%1.part' '%1'\nexec sleep 60"_s
-                                             .arg(pidFile));
+    const QUrl helper =
+        writeShellScript(folder.filePath(u"yt-dlp"_s),
+                         u"trap '' INT TERM\necho $$ > '%1.part' && mv '%1.part' '%1'\nexec sleep 60"_s.arg(pidFile));
     auto checked = std::make_unique<DownloadLinkInspector>(
         DownloadLinkResolver(VideoService(VideoTools{helper, helper, helper, helper})));
     checked->update(firstVideo.toString(), true);

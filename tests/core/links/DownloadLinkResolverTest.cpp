@@ -189,7 +189,7 @@ TEST(DownloadLinkResolverUrlTest, AcceptsOneCompleteHttpLinkOnly)
 TEST_F(DownloadLinkResolverTest, InspectsVideoSiteLinksWithoutAnyHttpRequest)
 {
     const QList<QUrl> links = {
-        QUrl(u"https://www.youtube.com/watch?v=x"_s), QUrl(u"https://youtu.be/x"_s),
+        QUrl(u"https://www.youtube.com/watch?v=x"_s),   QUrl(u"https://youtu.be/x"_s),
         QUrl(u"https://www.facebook.com/watch/?v=1"_s), QUrl(u"https://www.tiktok.com/@a/video/1"_s),
         QUrl(u"http://instagram.com/reel/x/"_s),
     };
@@ -282,7 +282,12 @@ TEST_F(DownloadLinkResolverTest, JudgesTheProbeResponse)
         {"416 without a range", ServedFile::page(416), DownloadError::http(416).description()},
         {"404 HTML page", ServedFile::page(404, "<html><body>Not here</body></html>"),
          DownloadError::http(404).description()},
-        {"500 binary", [&] { ServedFile file = binary("application/zip"); file.status = 500; return file; }(),
+        {"500 binary",
+         [&] {
+             ServedFile file = binary("application/zip");
+             file.status = 500;
+             return file;
+         }(),
          DownloadError::http(500).description()},
         {"HTML page", html({}), webPageText},
         {"HTML page, whole", binary("text/html; charset=utf-8", false), webPageText},
@@ -295,7 +300,10 @@ TEST_F(DownloadLinkResolverTest, JudgesTheProbeResponse)
         {"HTML attachment in capitals", html(" ATTACHMENT ; filename=page.html"), {}},
         {"HTML attachment between tabs", html(";\tattachment\t;filename=page.html"), {}},
         {"HTML attachment after empty pieces", html(";;attachment"), {}},
-        {"HTML attachment after a no-break space", html(";\xC2\xA0" "attachment"), {}},
+        {"HTML attachment after a no-break space",
+         html(";\xC2\xA0"
+              "attachment"),
+         {}},
         {"HTML after a line break", html(";\vattachment"), webPageText},
         {"XHTML attachment", html("Attachment", "application/xhtml+xml"), {}},
         {"HTML inline", html("inline; filename=page.html"), webPageText},
@@ -336,18 +344,16 @@ TEST_F(DownloadLinkResolverTest, PassesFailuresOfItsOperationsThrough)
     EXPECT_EQ(refused->code(), TransportError::Code::cannotConnectToHost);
 
     inspectionFailure = VideoError::message(u"This video is not available."_s);
-    const std::optional<VideoError> failed = thrown<VideoError>([&] {
-        std::ignore = resolve(QUrl(u"https://youtu.be/x"_s));
-    });
+    const std::optional<VideoError> failed =
+        thrown<VideoError>([&] { std::ignore = resolve(QUrl(u"https://youtu.be/x"_s)); });
     ASSERT_TRUE(failed);
     EXPECT_EQ(*failed, *inspectionFailure);
 }
 
 TEST_F(DownloadLinkResolverTest, RefusesALinkThatIsNoCompleteHttpLink)
 {
-    const std::optional<DownloadError> error = thrown<DownloadError>([&] {
-        std::ignore = resolve(QUrl(u"https://user@www.youtube.com/watch?v=x"_s));
-    });
+    const std::optional<DownloadError> error =
+        thrown<DownloadError>([&] { std::ignore = resolve(QUrl(u"https://user@www.youtube.com/watch?v=x"_s)); });
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, DownloadError::invalidURL());
     EXPECT_TRUE(inspectedLinks().isEmpty());

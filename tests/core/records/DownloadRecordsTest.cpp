@@ -79,7 +79,7 @@ TEST(DownloadSegmentTest, PlansSegments)
 TEST(DownloadSegmentTest, EveryByteLiesInExactlyOneSegmentOfAtLeastTwoMebibytes)
 {
     constexpr qint64 mebibyte = 1024 * 1024;
-    const QList<qint64> sizes = {4 * mebibyte - 1, 4 * mebibyte, 7 * mebibyte + 3, 17 * mebibyte + 1,
+    const QList<qint64> sizes = {4 * mebibyte - 1,  4 * mebibyte,  7 * mebibyte + 3, 17 * mebibyte + 1,
                                  18 * mebibyte - 1, 18 * mebibyte, 5'000'000'000};
     for (const qint64 size : sizes) {
         for (qint64 connections = 1; connections <= 10; ++connections) {
@@ -125,8 +125,13 @@ TEST(ConnectionProgressTest, Fraction)
         std::optional<double> expected;
     };
     const QList<Case> cases = {
-        {5, std::nullopt, std::nullopt}, {0, 0, 1.0}, {7, 0, 1.0},   {5, 10, 0.5},
-        {12, 10, 1.0},                   {0, 10, 0.0}, {-3, 10, 0.0},
+        {5, std::nullopt, std::nullopt},
+        {0, 0, 1.0},
+        {7, 0, 1.0},
+        {5, 10, 0.5},
+        {12, 10, 1.0},
+        {0, 10, 0.0},
+        {-3, 10, 0.0},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(std::to_string(test.downloaded) + " of "
@@ -194,16 +199,15 @@ TEST(DownloadItemTest, CreateNamesTheItem)
         {"given name of spaces only", "https://example.com/x.bin", QStringLiteral("   "), QStringLiteral("download"),
          false},
         {"given empty name", "https://example.com/x.bin", QString(), QStringLiteral("download"), false},
-        {"given name with a line break", "https://example.com/x.bin", QStringLiteral("\n"),
-         QStringLiteral("_"), false},
+        {"given name with a line break", "https://example.com/x.bin", QStringLiteral("\n"), QStringLiteral("_"), false},
         {"given unsafe name", "https://example.com/x.bin", QStringLiteral("a/b"), QStringLiteral("a_b"), true},
         {"escaped space in the link", "https://example.com/files/my%20file.zip", std::nullopt,
          QStringLiteral("my file.zip"), false},
-        {"escaped slash stays inside its component", "https://example.com/a%2Fb", std::nullopt,
-         QStringLiteral("a_b"), false},
+        {"escaped slash stays inside its component", "https://example.com/a%2Fb", std::nullopt, QStringLiteral("a_b"),
+         false},
         {"trailing slash", "https://example.com/files/dir/", std::nullopt, QStringLiteral("dir"), false},
-        {"query is not part of the name", "https://example.com/get.php?id=7", std::nullopt,
-         QStringLiteral("get.php"), false},
+        {"query is not part of the name", "https://example.com/get.php?id=7", std::nullopt, QStringLiteral("get.php"),
+         false},
         {"path of just a slash", "https://example.com/", std::nullopt, QStringLiteral("_"), false},
         {"no path", "https://example.com", std::nullopt, QStringLiteral("download"), false},
     };

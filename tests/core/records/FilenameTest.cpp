@@ -69,11 +69,12 @@ TEST(FilenameSafeTest, MakesNamesSafe)
 TEST(FilenameSafeTest, CutsLongNamesBetweenUserPerceivedCharacters)
 {
     const QString thumbWithSkinTone = QStringLiteral("👍🏽"); // 8 bytes, one character
-    const QString flag = QStringLiteral("🇫🇷");              // 8 bytes, one character
-    const QString decomposedE = QStringLiteral("e\u0301");  // 3 bytes, one character
+    const QString flag = QStringLiteral("🇫🇷"); // 8 bytes, one character
+    const QString decomposedE = QStringLiteral("e\u0301"); // 3 bytes, one character
     const QString hangulJamo = QStringLiteral("\u1100\u1161\u11A8"); // 9 bytes, one character
     const QList<NameCase> cases = {
-        {"emoji with modifier crossing the limit", letters(196) + thumbWithSkinTone + QStringLiteral("b"), letters(196)},
+        {"emoji with modifier crossing the limit", letters(196) + thumbWithSkinTone + QStringLiteral("b"),
+         letters(196)},
         {"emoji with modifier ending at the limit", letters(192) + thumbWithSkinTone + QStringLiteral("xyz"),
          letters(192) + thumbWithSkinTone},
         {"joined emoji after its joiner became _", letters(195) + QStringLiteral("👩\u200D💻"),
@@ -162,9 +163,11 @@ TEST(FilenameFromDispositionTest, ReadsSuggestedNames)
         {"ISO-8859-1", QStringLiteral("attachment; filename*=ISO-8859-1''caf%E9.txt"), QStringLiteral("café.txt")},
         {"ISO-8859-1 in lower case with a language", QStringLiteral("attachment; filename*=iso-8859-1'de'caf%E9.txt"),
          QStringLiteral("café.txt")},
-        {"UTF-8 with a language", QStringLiteral("attachment; filename*=UTF-8'en'%E2%82%AC.txt"), QStringLiteral("€.txt")},
+        {"UTF-8 with a language", QStringLiteral("attachment; filename*=UTF-8'en'%E2%82%AC.txt"),
+         QStringLiteral("€.txt")},
         {"unknown charset falls back to the plain name",
-         QStringLiteral("attachment; filename=\"plain.txt\"; filename*=Shift_JIS''%82%A0.txt"), QStringLiteral("plain.txt")},
+         QStringLiteral("attachment; filename=\"plain.txt\"; filename*=Shift_JIS''%82%A0.txt"),
+         QStringLiteral("plain.txt")},
         {"unknown charset alone", QStringLiteral("attachment; filename*=Shift_JIS''%82%A0.txt"), std::nullopt},
         {"extended value without a charset", QStringLiteral("attachment; filename*=%E2%82%AC.txt"), std::nullopt},
         {"empty extended value falls back", QStringLiteral("attachment; filename*=UTF-8''; filename=plain.txt"),
@@ -172,19 +175,21 @@ TEST(FilenameFromDispositionTest, ReadsSuggestedNames)
         {"empty quoted name", QStringLiteral("attachment; filename=\"\""), std::nullopt},
         {"blank quoted name", QStringLiteral("attachment; filename=\"  \""), std::nullopt},
         {"empty bare name", QStringLiteral("attachment; filename=; size=3"), std::nullopt},
-        {"empty quoted name beside an extended one", QStringLiteral("attachment; filename=\"\"; filename*=UTF-8''x.txt"),
-         QStringLiteral("x.txt")},
-        {"escaped quotes", QStringLiteral("attachment; filename=\"say \\\"hi\\\".txt\""), QStringLiteral("say \"hi\".txt")},
+        {"empty quoted name beside an extended one",
+         QStringLiteral("attachment; filename=\"\"; filename*=UTF-8''x.txt"), QStringLiteral("x.txt")},
+        {"escaped quotes", QStringLiteral("attachment; filename=\"say \\\"hi\\\".txt\""),
+         QStringLiteral("say \"hi\".txt")},
         {"escaped quote before a semicolon", QStringLiteral("attachment; filename=\"a\\\";b.txt\"; size=3"),
          QStringLiteral("a\";b.txt")},
         {"escaped backslash", QStringLiteral("attachment; filename=\"a\\\\b.txt\""), QStringLiteral("a_b.txt")},
         {"unclosed quote", QStringLiteral("attachment; filename=\"open.txt"), QStringLiteral("open.txt")},
         {"longer parameter name", QStringLiteral("attachment; xfilename=evil.txt"), std::nullopt},
-        {"longer parameter name before the real one", QStringLiteral("attachment; xfilename=evil.txt; filename=good.txt"),
-         QStringLiteral("good.txt")},
+        {"longer parameter name before the real one",
+         QStringLiteral("attachment; xfilename=evil.txt; filename=good.txt"), QStringLiteral("good.txt")},
         {"name in another parameter's quoted value", QStringLiteral("attachment; note=\"filename=evil.txt\""),
          std::nullopt},
-        {"first of two names", QStringLiteral("attachment; filename=one.txt; filename=two.txt"), QStringLiteral("one.txt")},
+        {"first of two names", QStringLiteral("attachment; filename=one.txt; filename=two.txt"),
+         QStringLiteral("one.txt")},
         {"no name", QStringLiteral("inline"), std::nullopt},
         {"hidden name", QStringLiteral("attachment; filename=\".hidden\""), QStringLiteral("download.hidden")},
         {"extended form wins", QStringLiteral("attachment; filename=\"plain.txt\"; filename*=UTF-8''%C3%A9t%C3%A9.txt"),
@@ -194,7 +199,8 @@ TEST(FilenameFromDispositionTest, ReadsSuggestedNames)
         {"Unicode space before the quotes", QStringLiteral("attachment; filename=\u3000\"report.pdf\""),
          QStringLiteral("report.pdf")},
         {"padded quoted name", QStringLiteral("attachment; filename=\"  spaced.txt  \""), QStringLiteral("spaced.txt")},
-        {"path in a quoted name", QStringLiteral("attachment; filename=\"dir/evil.sh\""), QStringLiteral("dir_evil.sh")},
+        {"path in a quoted name", QStringLiteral("attachment; filename=\"dir/evil.sh\""),
+         QStringLiteral("dir_evil.sh")},
         {"override in a quoted name", QStringLiteral("attachment; filename=\"a\u202Etxt.exe\""),
          QStringLiteral("a_txt.exe")},
     };

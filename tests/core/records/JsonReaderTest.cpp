@@ -91,18 +91,17 @@ TEST(JsonReaderTest, ParseListedNamesEachObjectByItsPlaceInTheList)
 TEST(JsonReaderTest, ParseListedLeavesDocumentsOfAnotherShapeOrWithFaultsToParse)
 {
     for (const char *json : {
-             "",
-             "[]",
-             R"({"version":1})",                                // no list
-             R"({"items":{"n":1}})",                            // not a list
-             R"({"items":[{"n":1},2]})",                        // not only objects
-             R"({"items":[{"n":1}],"items":3})",                // the last one is no list
-             R"({"items":[{"n":1},]})",                         // a fault between the objects
-             R"({"items":[{"n":1,}]})",                         // a fault inside an object
-             R"({"items":[{"n":1}],"other":[1,,2]})",           // a fault in a member passed over
-             R"({"items":[{"n":1}]} trailing)",                 // text after the top
-             R"({"items":[{"n":18446744073709551616}]})",       // a number beyond 64 bits
-             "{\"items\":[{\"n\":1,\"s\":\"\xff\"}]}",          // not UTF-8
+             "", "[]",
+             R"({"version":1})", // no list
+             R"({"items":{"n":1}})", // not a list
+             R"({"items":[{"n":1},2]})", // not only objects
+             R"({"items":[{"n":1}],"items":3})", // the last one is no list
+             R"({"items":[{"n":1},]})", // a fault between the objects
+             R"({"items":[{"n":1,}]})", // a fault inside an object
+             R"({"items":[{"n":1}],"other":[1,,2]})", // a fault in a member passed over
+             R"({"items":[{"n":1}]} trailing)", // text after the top
+             R"({"items":[{"n":18446744073709551616}]})", // a number beyond 64 bits
+             "{\"items\":[{\"n\":1,\"s\":\"\xff\"}]}", // not UTF-8
          }) {
         SCOPED_TRACE(json);
         EXPECT_FALSE(listed(json).top.has_value());

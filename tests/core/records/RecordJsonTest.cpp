@@ -128,9 +128,10 @@ TEST(RecordJsonTest, SixtyFourBitIntegersStayExact)
 TEST(RecordJsonTest, MemberNamesAreTheFieldNames)
 {
     const QJsonObject full = written(SampleItems::fullHttpItem());
-    EXPECT_EQ(keys(full), keys({u"id", u"source", u"filename", u"customFilename", u"directory", u"status",
-                                u"createdAt", u"completedAt", u"totalBytes", u"downloadedBytes", u"supportsRanges",
-                                u"etag", u"lastModified", u"segments", u"savedPath", u"message"}));
+    EXPECT_EQ(keys(full),
+              keys({u"id", u"source", u"filename", u"customFilename", u"directory", u"status", u"createdAt",
+                    u"completedAt", u"totalBytes", u"downloadedBytes", u"supportsRanges", u"etag", u"lastModified",
+                    u"segments", u"savedPath", u"message"}));
     EXPECT_EQ(keys(full[u"segments"].toArray().at(0).toObject()), keys({u"index", u"start", u"end"}));
 
     const QJsonObject video = written(SampleItems::videoItem());
@@ -140,8 +141,8 @@ TEST(RecordJsonTest, MemberNamesAreTheFieldNames)
     EXPECT_EQ(keys(video[u"video"][u"quality"].toObject()), keys({u"id", u"title", u"maxHeight", u"maxWidth"}));
     EXPECT_EQ(keys(video[u"videoProgress"].toObject()), keys({u"streams", u"processing", u"sequence", u"speed"}));
     EXPECT_EQ(keys(video[u"videoProgress"][u"streams"].toArray().at(0).toObject()),
-              keys({u"id", u"title", u"downloadedBytes", u"totalBytes", u"estimated", u"finished",
-                    u"fragmentIndex", u"fragmentCount"}));
+              keys({u"id", u"title", u"downloadedBytes", u"totalBytes", u"estimated", u"finished", u"fragmentIndex",
+                    u"fragmentCount"}));
 
     EXPECT_EQ(keys(written(SampleItems::settings())),
               keys({u"directory", u"simultaneousDownloads", u"connectionsPerDownload"}));
@@ -150,8 +151,9 @@ TEST(RecordJsonTest, MemberNamesAreTheFieldNames)
 TEST(RecordJsonTest, OptionalFieldsWithoutValueAreLeftOut)
 {
     const QJsonObject bare = written(SampleItems::bareHttpItem());
-    EXPECT_EQ(keys(bare), keys({u"id", u"source", u"filename", u"customFilename", u"directory", u"status",
-                                u"createdAt", u"downloadedBytes", u"supportsRanges", u"segments"}));
+    EXPECT_EQ(keys(bare),
+              keys({u"id", u"source", u"filename", u"customFilename", u"directory", u"status", u"createdAt",
+                    u"downloadedBytes", u"supportsRanges", u"segments"}));
 
     const QJsonObject open = written(DownloadSegment{0, 0, std::nullopt});
     EXPECT_EQ(keys(open), keys({u"index", u"start"}));
@@ -298,12 +300,11 @@ TEST(RecordJsonTest, MalformedItemsFailNamingTheMember)
         {"videoProgress/streams/1/finished", missing, u"items[1].videoProgress.streams[1].finished"_s},
         {"videoProgress/streams/0/fragmentCount", u"10"_s, u"items[1].videoProgress.streams[0].fragmentCount"_s},
     };
-    const QJsonArray valid = QJsonDocument::fromJson(RecordJson::toJson(QList<DownloadItem>{
-                                 SampleItems::fullHttpItem(), SampleItems::videoItem()}))
+    const QJsonArray valid = QJsonDocument::fromJson(RecordJson::toJson(QList<DownloadItem>{SampleItems::fullHttpItem(),
+                                                                                            SampleItems::videoItem()}))
                                  .array();
     // The video item takes the HTTP item's segments so that every member above exists.
-    const QJsonValue sample =
-        replaced(valid.at(1), {u"segments"_s}, valid.at(0)[u"segments"]);
+    const QJsonValue sample = replaced(valid.at(1), {u"segments"_s}, valid.at(0)[u"segments"]);
     for (const MalformedCase &test : cases) {
         SCOPED_TRACE(std::string(test.member) + " = " + QJsonDocument(QJsonArray{test.value}).toJson().toStdString());
         const QJsonValue item = replaced(sample, QString::fromUtf8(test.member).split(u'/'), test.value);

@@ -78,9 +78,9 @@ VideoQuality size(qint64 side, const char *title, std::optional<qint64> height, 
 
 TEST(VideoInfoTest, ReadsAPublicVideo)
 {
-    QJsonObject document = videoDocument({videoFormat(1080, 1920), videoFormat(720, 1280), audioFormat(),
-                                          with(videoFormat(1440, 2560), QStringLiteral("has_drm"), true),
-                                          videoFormat(360, 640)});
+    QJsonObject document =
+        videoDocument({videoFormat(1080, 1920), videoFormat(720, 1280), audioFormat(),
+                       with(videoFormat(1440, 2560), QStringLiteral("has_drm"), true), videoFormat(360, 640)});
     document.insert(QStringLiteral("thumbnail"), QStringLiteral("https://i.ytimg.com/vi/abc123/maxres.jpg"));
     document.insert(QStringLiteral("uploader"), QStringLiteral("Park Walker"));
     document.insert(QStringLiteral("duration"), 212);
@@ -95,8 +95,9 @@ TEST(VideoInfoTest, ReadsAPublicVideo)
     EXPECT_EQ(info.thumbnail, QUrl(QStringLiteral("https://i.ytimg.com/vi/abc123/maxres.jpg")));
     EXPECT_EQ(info.uploader, QStringLiteral("Park Walker"));
     EXPECT_EQ(info.duration, 212.0);
-    EXPECT_EQ(info.qualities, (QList<VideoQuality>{VideoQuality::best(), size(1080, "1080p", 1080, 1920),
-                                                   size(720, "720p", 720, 1280), size(360, "360p", 360, 640)}));
+    EXPECT_EQ(info.qualities,
+              (QList<VideoQuality>{VideoQuality::best(), size(1080, "1080p", 1080, 1920), size(720, "720p", 720, 1280),
+                                   size(360, "360p", 360, 640)}));
 }
 
 TEST(VideoInfoTest, BuildsOneQualityPerShorterSide)
@@ -113,9 +114,11 @@ TEST(VideoInfoTest, BuildsOneQualityPerShorterSide)
         {"ascending list comes out largest first",
          {videoFormat(144, 256), videoFormat(480, 854), videoFormat(240, 426)},
          {size(480, "480p", 480, 854), size(240, "240p", 240, 426), size(144, "144p", 144, 256)}},
-        {"same shorter side, landscape last", {videoFormat(1280, 720), videoFormat(720, 1280)},
+        {"same shorter side, landscape last",
+         {videoFormat(1280, 720), videoFormat(720, 1280)},
          {size(720, "720p", 720, 1280)}},
-        {"same shorter side, portrait last", {videoFormat(720, 1280), videoFormat(1280, 720)},
+        {"same shorter side, portrait last",
+         {videoFormat(720, 1280), videoFormat(1280, 720)},
          {size(720, "720p \u00B7 vertical", 1280, 720)}},
         {"no width", {videoFormat(480, QJsonValue())}, {size(480, "480p", 480, std::nullopt)}},
         {"width as text", {videoFormat(480, QStringLiteral("854"))}, {size(480, "480p", 480, std::nullopt)}},
@@ -128,9 +131,9 @@ TEST(VideoInfoTest, BuildsOneQualityPerShorterSide)
         {"height as a boolean", {videoFormat(true, 1280)}, {}},
         {"audio only, even with a height", {with(audioFormat(), QStringLiteral("height"), 720)}, {}},
         {"DRM", {with(videoFormat(720, 1280), QStringLiteral("has_drm"), true)}, {}},
-        {"DRM false", {with(videoFormat(720, 1280), QStringLiteral("has_drm"), false)},
-         {size(720, "720p", 720, 1280)}},
-        {"no video codec given", {without(videoFormat(720, 1280), QStringLiteral("vcodec"))},
+        {"DRM false", {with(videoFormat(720, 1280), QStringLiteral("has_drm"), false)}, {size(720, "720p", 720, 1280)}},
+        {"no video codec given",
+         {without(videoFormat(720, 1280), QStringLiteral("vcodec"))},
          {size(720, "720p", 720, 1280)}},
     };
     for (const Case &test : cases) {
@@ -170,8 +173,7 @@ TEST(VideoInfoTest, ReadsOptionalValuesOnlyOfTheirKind)
         {"no scheme", "thumbnail", QStringLiteral("//example.com/p.jpg"), thumbnailIs(std::nullopt)},
         {"bare path", "thumbnail", QStringLiteral("example.com/p.jpg"), thumbnailIs(std::nullopt)},
         {"other scheme", "thumbnail", QStringLiteral("ftp://example.com/p.jpg"), thumbnailIs(std::nullopt)},
-        {"scheme lookalike", "thumbnail", QStringLiteral("https-evil://example.com/p.jpg"),
-         thumbnailIs(std::nullopt)},
+        {"scheme lookalike", "thumbnail", QStringLiteral("https-evil://example.com/p.jpg"), thumbnailIs(std::nullopt)},
         {"not a URL", "thumbnail", QStringLiteral("http://exa mple.com/p.jpg"), thumbnailIs(std::nullopt)},
         {"thumbnail as a number", "thumbnail", 5, thumbnailIs(std::nullopt)},
         {"whole duration", "duration", 212, durationIs(212.0)},
@@ -214,8 +216,8 @@ TEST(VideoInfoTest, RefusesWhatItDoesNotDownload)
          VideoError::message(playlistSentence)},
         {"playlist, entries null", with(videoDocument(), QStringLiteral("entries"), QJsonValue()),
          VideoError::message(playlistSentence)},
-        {"playlist, entries empty, no id", without(with(videoDocument(), QStringLiteral("entries"), QJsonArray()),
-                                                   QStringLiteral("id")),
+        {"playlist, entries empty, no id",
+         without(with(videoDocument(), QStringLiteral("entries"), QJsonArray()), QStringLiteral("id")),
          VideoError::message(playlistSentence)},
         {"playlist that is also live", with(live, QStringLiteral("entries"), QJsonArray()),
          VideoError::message(playlistSentence)},
@@ -229,8 +231,7 @@ TEST(VideoInfoTest, RefusesWhatItDoesNotDownload)
               QStringLiteral("is_upcoming")),
          VideoError::message(broadcastSentence)},
         {"was live", with(videoDocument(), QStringLiteral("live_status"), QStringLiteral("was_live")), std::nullopt},
-        {"post live", with(videoDocument(), QStringLiteral("live_status"), QStringLiteral("post_live")),
-         std::nullopt},
+        {"post live", with(videoDocument(), QStringLiteral("live_status"), QStringLiteral("post_live")), std::nullopt},
         {"is_live as text", with(videoDocument(), QStringLiteral("is_live"), QStringLiteral("true")), std::nullopt},
         {"is_live false", with(videoDocument(), QStringLiteral("is_live"), false), std::nullopt},
         {"no id", without(videoDocument(), QStringLiteral("id")), VideoError::invalidResponse()},

@@ -54,8 +54,8 @@ TEST(VideoOutputTest, RawValuesTitlesAndIdentity)
 TEST(VideoQualityTest, BestHasNoLimits)
 {
     const VideoQuality best = VideoQuality::best();
-    EXPECT_EQ(best, (VideoQuality{QStringLiteral("best"), QStringLiteral("Best available"), std::nullopt,
-                                  std::nullopt}));
+    EXPECT_EQ(best,
+              (VideoQuality{QStringLiteral("best"), QStringLiteral("Best available"), std::nullopt, std::nullopt}));
 }
 
 VideoStreamProgress stream(qint64 downloaded, std::optional<qint64> total, bool finished = false)
@@ -107,8 +107,11 @@ TEST(VideoProgressTest, DerivedValues)
     const QList<Case> cases = {
         {"no streams", {}, 0, std::nullopt, std::nullopt},
         {"one size unknown", {stream(10, 100), stream(5, std::nullopt)}, 15, std::nullopt, std::nullopt},
-        {"one size unknown, both finished", {stream(10, 100, true), stream(5, std::nullopt, true)}, 15,
-         std::nullopt, 1.0},
+        {"one size unknown, both finished",
+         {stream(10, 100, true), stream(5, std::nullopt, true)},
+         15,
+         std::nullopt,
+         1.0},
         {"only one finished", {stream(100, 100, true), stream(0, 300)}, 100, 400, 0.25},
         {"more than the total", {stream(150, 100)}, 150, 100, 1.0},
         {"totals of zero", {stream(0, 0), stream(0, 0)}, 0, 0, std::nullopt},

@@ -56,7 +56,8 @@ TEST_F(VideoEndToEndTest, DownloadsVerifiedVideoAndAudioWithProgress)
         VideoOutput output;
         QStringList kinds;
     };
-    for (const Case &testCase : {Case{VideoOutput::mp4, {u"video"_s, u"audio"_s}}, Case{VideoOutput::m4a, {u"audio"_s}}}) {
+    for (const Case &testCase :
+         {Case{VideoOutput::mp4, {u"video"_s, u"audio"_s}}, Case{VideoOutput::m4a, {u"audio"_s}}}) {
         SCOPED_TRACE(testCase.output.rawValue().toStdString());
         QTemporaryDir work;
         std::atomic<int> reports = 0;
@@ -73,10 +74,11 @@ TEST_F(VideoEndToEndTest, DownloadsVerifiedVideoAndAudioWithProgress)
 TEST_F(VideoEndToEndTest, TheEngineRunsAVideoItemToCompletion)
 {
     DownloadManager &engine = harness.open();
-    const QUuid id = engine.addVideo(inspectClip(), VideoQuality::best(), VideoOutput::mp4, std::nullopt,
-                                     std::nullopt, true);
+    const QUuid id =
+        engine.addVideo(inspectClip(), VideoQuality::best(), VideoOutput::mp4, std::nullopt, std::nullopt, true);
     EXPECT_EQ(harness.item(id)->filename, u"clip.mp4"_s);
-    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed)) << harness.item(id)->message.value_or(u""_s).toStdString();
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed))
+        << harness.item(id)->message.value_or(u""_s).toStdString();
 
     const DownloadItem *item = harness.item(id);
     EXPECT_EQ(item->savedPath->toLocalFile(), harness.targetPath() + u"/clip.mp4"_s);
@@ -94,8 +96,8 @@ TEST_F(VideoEndToEndTest, PausingKeepsThePartialMediaAndResumingContinuesIt)
     slow.chunkDelay = std::chrono::milliseconds(200);
     harness.server.serve(u"/clip.mp4"_s, slow);
     DownloadManager &engine = harness.open();
-    const QUuid id = engine.addVideo(inspectClip(), VideoQuality::best(), VideoOutput::mp4, u"Paused clip"_s,
-                                     std::nullopt, true);
+    const QUuid id =
+        engine.addVideo(inspectClip(), VideoQuality::best(), VideoOutput::mp4, u"Paused clip"_s, std::nullopt, true);
     ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
 
     engine.pause(id);
@@ -108,7 +110,8 @@ TEST_F(VideoEndToEndTest, PausingKeepsThePartialMediaAndResumingContinuesIt)
     fast.chunkSize = 0;
     harness.server.serve(u"/clip.mp4"_s, fast);
     engine.resume(id);
-    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed)) << harness.item(id)->message.value_or(u""_s).toStdString();
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed))
+        << harness.item(id)->message.value_or(u""_s).toStdString();
     EXPECT_EQ(harness.item(id)->filename, u"Paused clip.mp4"_s);
     bool continued = false;
     for (const RecordedRequest &request : harness.server.requests(u"/clip.mp4"_s))

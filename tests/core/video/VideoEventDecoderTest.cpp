@@ -49,11 +49,11 @@ QString progressLine(const char *progress)
         .arg(QString::fromUtf8(progress));
 }
 
-const QString videoAndAudioPlan = QStringLiteral(
-    R"(DM_PLAN {"formats":[{"format_id":"137","vcodec":"avc1.640028","acodec":"none","filesize":1000,)"
-    R"("filesize_approx":null},{"format_id":"140","vcodec":"none","acodec":"mp4a.40.2","filesize":null,)"
-    R"("filesize_approx":500}],"format_id":"137+140","vcodec":"avc1.640028","acodec":"mp4a.40.2",)"
-    R"("filesize":null,"filesize_approx":1500})");
+const QString videoAndAudioPlan =
+    QStringLiteral(R"(DM_PLAN {"formats":[{"format_id":"137","vcodec":"avc1.640028","acodec":"none","filesize":1000,)"
+                   R"("filesize_approx":null},{"format_id":"140","vcodec":"none","acodec":"mp4a.40.2","filesize":null,)"
+                   R"("filesize_approx":500}],"format_id":"137+140","vcodec":"avc1.640028","acodec":"mp4a.40.2",)"
+                   R"("filesize":null,"filesize_approx":1500})");
 
 TEST_F(VideoEventDecoderTest, StartsEmpty)
 {
@@ -149,9 +149,10 @@ TEST_F(VideoEventDecoderTest, LaterPlanFillsMissingSizesOnly)
 
 TEST_F(VideoEventDecoderTest, ProgressOfAnUnannouncedFormatAddsItsStream)
 {
-    const QList<VideoStreamProgress> streams = streamsAfter(
-        {videoAndAudioPlan, QStringLiteral(R"(DM_PROGRESS {"progress":{"status":"downloading","downloaded_bytes":64},)"
-                                           R"("format_id":"251","vcodec":"none","acodec":"opus"})")});
+    const QList<VideoStreamProgress> streams =
+        streamsAfter({videoAndAudioPlan,
+                      QStringLiteral(R"(DM_PROGRESS {"progress":{"status":"downloading","downloaded_bytes":64},)"
+                                     R"("format_id":"251","vcodec":"none","acodec":"opus"})")});
 
     ASSERT_EQ(streams.size(), 3);
     VideoStreamProgress expected = stream("251", "Audio", std::nullopt, true);
@@ -181,12 +182,12 @@ TEST_F(VideoEventDecoderTest, ProgressUpdatesSizesFromExactOrEstimatedTotals)
         bool finished;
     };
     const QList<Step> steps = {
-        {R"({"status":"downloading","downloaded_bytes":100,"total_bytes":null,"total_bytes_estimate":5000})", 100,
-         5000, true, false},
-        {R"({"status":"downloading","downloaded_bytes":200,"total_bytes":4800,"total_bytes_estimate":5000})", 200,
-         4800, false, false},
-        {R"({"status":"downloading","downloaded_bytes":300,"total_bytes":null,"total_bytes_estimate":null})", 300,
-         4800, false, false},
+        {R"({"status":"downloading","downloaded_bytes":100,"total_bytes":null,"total_bytes_estimate":5000})", 100, 5000,
+         true, false},
+        {R"({"status":"downloading","downloaded_bytes":200,"total_bytes":4800,"total_bytes_estimate":5000})", 200, 4800,
+         false, false},
+        {R"({"status":"downloading","downloaded_bytes":300,"total_bytes":null,"total_bytes_estimate":null})", 300, 4800,
+         false, false},
         {R"({"status":"downloading","downloaded_bytes":"NA","total_bytes_estimate":6000.9})", 300, 6000, true, false},
         {R"({"status":"downloading","downloaded_bytes":-5})", 0, 6000, true, false},
         {R"({"status":"finished","downloaded_bytes":5900,"total_bytes_estimate":6000})", 5900, 5900, false, true},

@@ -166,9 +166,19 @@ TEST(VideoProcessTest, HandsOverLinesStatusAndOutputs)
         {"last line without a line feed", "printf 'first\\nlast'", false, {"first", "last"}, 0, {}, {}},
         {"empty lines and a carriage return", "printf '\\n\\nend\\r\\n'", false, {"", "", "end\r"}, 0, {}, {}},
         {"invalid UTF-8", "printf 'a\\377b\\n'", false, {QStringLiteral("a\uFFFDb")}, 0, {}, {}},
-        {"status 1 is a result", "echo partial; echo 'ERROR: no' >&2; exit 1", true, {"partial"}, 1, "partial\n",
+        {"status 1 is a result",
+         "echo partial; echo 'ERROR: no' >&2; exit 1",
+         true,
+         {"partial"},
+         1,
+         "partial\n",
          "ERROR: no\n"},
-        {"invalid UTF-8 on the error output", "printf 'x\\376y' >&2; exit 3", false, {}, 3, {},
+        {"invalid UTF-8 on the error output",
+         "printf 'x\\376y' >&2; exit 3",
+         false,
+         {},
+         3,
+         {},
          QStringLiteral("x\uFFFDy")},
         {"ended by a signal", "echo before; kill -TERM $$", false, {"before"}, SIGTERM, {}, {}},
         {"no output", "exit 0", true, {}, 0, {}, {}},
@@ -200,7 +210,7 @@ TEST(VideoProcessTest, KeepsOnlyTheLastSixtyFourKibibytesOfErrorOutput)
     Programs::writeFile(programs.file(QStringLiteral("error-output")), errorOutput);
 
     const Outcome outcome = runProgram(programs.script(QStringLiteral("child"), "cat error-output >&2"),
-                            Launch{{}, programs.folder(), false, 0, {}});
+                                       Launch{{}, programs.folder(), false, 0, {}});
 
     ASSERT_TRUE(outcome.result);
     EXPECT_EQ(outcome.result->standardError, QString::fromLatin1(errorOutput.right(65536)));
@@ -210,16 +220,20 @@ TEST(VideoProcessTest, StartsTheProgramWithItsArgumentsFolderAndEnvironment)
 {
     const Programs programs;
     qputenv("ORVELLA_PROCESS_TEST", "passed on");
-    const QStringList arguments = {QStringLiteral("two words"), QStringLiteral("$HOME"), QStringLiteral("; exit 7"),
-                                   QStringLiteral("*"), QString(), QStringLiteral("ü")};
+    const QStringList arguments = {QStringLiteral("two words"),
+                                   QStringLiteral("$HOME"),
+                                   QStringLiteral("; exit 7"),
+                                   QStringLiteral("*"),
+                                   QString(),
+                                   QStringLiteral("ü")};
     const Outcome outcome = runProgram(programs.script(QStringLiteral("child"),
-                                            "printf '%s\\n' \"$@\"\n"
-                                            "echo \"folder=$(pwd)\"\n"
-                                            "echo \"input=$(readlink /proc/$$/fd/0)\"\n"
-                                            "echo \"PATH=$PATH\"\n"
-                                            "echo \"PYTHONUNBUFFERED=$PYTHONUNBUFFERED\"\n"
-                                            "echo \"other=$ORVELLA_PROCESS_TEST\""),
-                            Launch{arguments, programs.folder(), false, 0, {}});
+                                                       "printf '%s\\n' \"$@\"\n"
+                                                       "echo \"folder=$(pwd)\"\n"
+                                                       "echo \"input=$(readlink /proc/$$/fd/0)\"\n"
+                                                       "echo \"PATH=$PATH\"\n"
+                                                       "echo \"PYTHONUNBUFFERED=$PYTHONUNBUFFERED\"\n"
+                                                       "echo \"other=$ORVELLA_PROCESS_TEST\""),
+                                       Launch{arguments, programs.folder(), false, 0, {}});
     qunsetenv("ORVELLA_PROCESS_TEST");
 
     ASSERT_TRUE(outcome.result);
@@ -272,7 +286,7 @@ TEST(VideoProcessTest, ATimeOutInterruptsThenTerminatesThenKills)
         SCOPED_TRACE(testCase.name);
         QFile::remove(programs.file(QStringLiteral("log")));
         const Outcome outcome = runProgram(programs.script(QStringLiteral("child"), testCase.traps + "\nsleep 60"),
-                                Launch{{}, programs.folder(), false, 1.0, {}});
+                                           Launch{{}, programs.folder(), false, 1.0, {}});
 
         const std::optional<VideoError> error = outcome.errorOf<VideoError>();
         ASSERT_TRUE(error);
@@ -290,7 +304,7 @@ TEST(VideoProcessTest, CancellationBeforeTheLaunchStartsNothing)
     stop.request_stop();
 
     const Outcome outcome = runProgram(programs.script(QStringLiteral("child"), "touch started"),
-                            Launch{{}, programs.folder(), false, 0, {}}, stop.get_token());
+                                       Launch{{}, programs.folder(), false, 0, {}}, stop.get_token());
 
     EXPECT_TRUE(outcome.errorOf<CancellationError>());
     EXPECT_FALSE(QFile::exists(programs.file(QStringLiteral("started"))));
@@ -338,8 +352,8 @@ TEST(VideoProcessTest, AnEndlessLineStopsTheRunAndIsStillHandedOver)
 {
     const Programs programs;
     const Outcome outcome = runProgram(programs.script(QStringLiteral("child"),
-                                            "head -c 17825792 /dev/zero | tr '\\0' a\n"
-                                            "sleep 60"));
+                                                       "head -c 17825792 /dev/zero | tr '\\0' a\n"
+                                                       "sleep 60"));
 
     const std::optional<VideoError> error = outcome.errorOf<VideoError>();
     ASSERT_TRUE(error);
@@ -354,9 +368,9 @@ TEST(VideoProcessTest, TheCaptureStopsGrowingPastSixteenMebibytesWhileLinesGoOn)
 {
     const Programs programs;
     // 17 MiB in lines of 1 KiB: 1,023 letters and a line feed each.
-    const Outcome outcome = runProgram(programs.script(QStringLiteral("child"),
-                                            "yes \"$(head -c 1023 /dev/zero | tr '\\0' a)\" | head -n 17408"),
-                            Launch{{}, programs.folder(), true, 0, {}});
+    const Outcome outcome = runProgram(
+        programs.script(QStringLiteral("child"), "yes \"$(head -c 1023 /dev/zero | tr '\\0' a)\" | head -n 17408"),
+        Launch{{}, programs.folder(), true, 0, {}});
 
     ASSERT_TRUE(outcome.result);
     EXPECT_EQ(outcome.lines.size(), 17408);

@@ -56,8 +56,8 @@ printf 'DM_RESULT "%s"\n' '%2')sh"_s.arg(argumentsFile(), result, soundPlanned ?
 
     QUrl download(VideoOutput output, qint64 connections = 4)
     {
-        VideoDownload video{u"v"_s, u"A video"_s, VideoPlatform::youtube, std::nullopt, std::nullopt,
-                            VideoQuality::best(), output};
+        VideoDownload video{
+            u"v"_s, u"A video"_s, VideoPlatform::youtube, std::nullopt, std::nullopt, VideoQuality::best(), output};
         return service().download(QUrl(u"https://www.youtube.com/watch?v=v"_s), video, workFolder(), connections,
                                   [](const VideoProgress &) {}, {});
     }
@@ -83,7 +83,8 @@ private:
 
 TEST_F(VideoServiceTest, InspectionRefusesLinksBeforeStartingAnyHelper)
 {
-    const VideoService broken(VideoTools{tool(u"missing"_s), tool(u"missing"_s), tool(u"missing"_s), tool(u"missing"_s)});
+    const VideoService broken(
+        VideoTools{tool(u"missing"_s), tool(u"missing"_s), tool(u"missing"_s), tool(u"missing"_s)});
     struct Case
     {
         QString link;
@@ -99,7 +100,8 @@ TEST_F(VideoServiceTest, InspectionRefusesLinksBeforeStartingAnyHelper)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.link.toStdString());
-        const auto error = thrown<DescribedError>([&] { std::ignore = broken.inspect(QUrl(testCase.link), testCase.restricted, {}); });
+        const auto error =
+            thrown<DescribedError>([&] { std::ignore = broken.inspect(QUrl(testCase.link), testCase.restricted, {}); });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->description(), testCase.error);
     }
@@ -107,18 +109,18 @@ TEST_F(VideoServiceTest, InspectionRefusesLinksBeforeStartingAnyHelper)
 
 TEST_F(VideoServiceTest, PassesTheLinkLastAfterTheOptions)
 {
-    std::ignore = thrown<DescribedError>([&] {
-        std::ignore = service().inspect(QUrl(u"https://www.youtube.com/watch?v=-x"_s), true, {});
-    });
+    std::ignore = thrown<DescribedError>(
+        [&] { std::ignore = service().inspect(QUrl(u"https://www.youtube.com/watch?v=-x"_s), true, {}); });
     const QStringList arguments = recordedArguments();
     ASSERT_EQ(arguments.size(), 25);
     EXPECT_EQ(arguments.mid(0, 2), (QStringList{u"--ignore-config"_s, u"--no-plugin-dirs"_s}));
     EXPECT_EQ(arguments.at(14), u"node:"_s + tool(u"node"_s).toLocalFile());
     EXPECT_EQ(arguments.at(16), QFileInfo(tool(u"ffmpeg"_s).toLocalFile()).absolutePath());
     EXPECT_EQ(arguments.mid(17, 2), (QStringList{u"--extractor-args"_s, u"youtube-ejs:dev=true"_s}));
-    EXPECT_EQ(arguments.mid(19), (QStringList{u"--skip-download"_s, u"--dump-single-json"_s, u"-f"_s,
-                                              u"bv*[ext=mp4]+ba[ext=m4a]/b[ext=mp4]/bv*+ba/b"_s, u"--"_s,
-                                              u"https://www.youtube.com/watch?v=-x"_s}));
+    EXPECT_EQ(arguments.mid(19),
+              (QStringList{u"--skip-download"_s, u"--dump-single-json"_s, u"-f"_s,
+                           u"bv*[ext=mp4]+ba[ext=m4a]/b[ext=mp4]/bv*+ba/b"_s, u"--"_s,
+                           u"https://www.youtube.com/watch?v=-x"_s}));
 }
 
 TEST_F(VideoServiceTest, DownloadArgumentsFollowTheOutputAndHoldConnectionsToOneToEight)
@@ -133,7 +135,9 @@ TEST_F(VideoServiceTest, DownloadArgumentsFollowTheOutputAndHoldConnectionsToOne
     const QList<Case> cases = {
         {VideoOutput::mp4, 0, u"1"_s, {u"--merge-output-format"_s, u"mp4"_s, u"--remux-video"_s, u"mp4"_s}},
         {VideoOutput::mp4, 4, u"4"_s, {u"--merge-output-format"_s, u"mp4"_s, u"--remux-video"_s, u"mp4"_s}},
-        {VideoOutput::m4a, 12, u"8"_s,
+        {VideoOutput::m4a,
+         12,
+         u"8"_s,
          {u"--extract-audio"_s, u"--audio-format"_s, u"m4a"_s, u"--audio-quality"_s, u"0"_s}},
     };
     for (const Case &testCase : cases) {
@@ -144,9 +148,9 @@ TEST_F(VideoServiceTest, DownloadArgumentsFollowTheOutputAndHoldConnectionsToOne
         ASSERT_GT(arguments.size(), 35);
         EXPECT_EQ(arguments.at(33), u"--concurrent-fragments"_s);
         EXPECT_EQ(arguments.at(34), testCase.passed);
-        EXPECT_EQ(arguments.mid(arguments.size() - testCase.ending.size() - 2, testCase.ending.size()), testCase.ending);
-        EXPECT_EQ(arguments.mid(arguments.size() - 2),
-                  (QStringList{u"--"_s, u"https://www.youtube.com/watch?v=v"_s}));
+        EXPECT_EQ(arguments.mid(arguments.size() - testCase.ending.size() - 2, testCase.ending.size()),
+                  testCase.ending);
+        EXPECT_EQ(arguments.mid(arguments.size() - 2), (QStringList{u"--"_s, u"https://www.youtube.com/watch?v=v"_s}));
     }
 }
 
@@ -161,12 +165,9 @@ TEST_F(VideoServiceTest, AcceptsOnlyNonEmptyMediaOfTheOutputDirectlyInTheWorking
     };
     const QString outside = QFileInfo(workFolder().toLocalFile() + u"../elsewhere/media.mp4"_s).absoluteFilePath();
     const QList<Case> cases = {
-        {"relative name", u"media.mp4"_s, true},
-        {"upper-case extension", u"MEDIA.MP4"_s, true},
-        {"empty file", u"empty.mp4"_s, false, u""_s},
-        {"another extension", u"media.webm"_s, false},
-        {"in a subfolder", u"sub/media.mp4"_s, false},
-        {"outside the folder", outside, false},
+        {"relative name", u"media.mp4"_s, true},       {"upper-case extension", u"MEDIA.MP4"_s, true},
+        {"empty file", u"empty.mp4"_s, false, u""_s},  {"another extension", u"media.webm"_s, false},
+        {"in a subfolder", u"sub/media.mp4"_s, false}, {"outside the folder", outside, false},
         {"climbing out", u"../media.mp4"_s, false},
     };
     for (const Case &testCase : cases) {

@@ -112,8 +112,13 @@ TEST(VideoToolsTest, ADevelopmentRunSearchesItsPlacesInOrder)
     const SearchTree tree;
     const VideoTools::SearchContext context = tree.context();
     // From the first place to the last: each copy wins until it is removed.
-    const QStringList places = {"build/Contents/Helpers", "test-helpers", "checkout/.build/video-tools", "system-1",
-                                "system-2", "path-1", "path-2"};
+    const QStringList places = {"build/Contents/Helpers",
+                                "test-helpers",
+                                "checkout/.build/video-tools",
+                                "system-1",
+                                "system-2",
+                                "path-1",
+                                "path-2"};
     QStringList copies;
     for (const QString &place : places) {
         copies.append(tree.addTool(place, QStringLiteral("ffmpeg")));
@@ -147,8 +152,8 @@ TEST(VideoToolsTest, ReadsOnlyTheNamedFoldersOfPath)
     tree.addTool(QStringLiteral("current"), QStringLiteral("ffprobe"));
     tree.addTool(QStringLiteral("current"), QStringLiteral("node"));
     VideoTools::SearchContext context = tree.context();
-    context.path = u':' + tree.folder(QStringLiteral("path-1")) + QStringLiteral("::") +
-                   tree.folder(QStringLiteral("path-2")) + u':';
+    context.path = u':' + tree.folder(QStringLiteral("path-1")) + QStringLiteral("::")
+        + tree.folder(QStringLiteral("path-2")) + u':';
 
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tree.folder(QStringLiteral("current"))));
