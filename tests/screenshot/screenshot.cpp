@@ -138,10 +138,11 @@ void shootLibrary(Shooter &shooter)
     });
     QObject *dashboard = app.dashboard();
     const QString expanded = fixture.expandedId().toString(QUuid::WithoutBraces).toUpper();
-    dashboard->setProperty("expanded", expanded);
     shooter.shoot(app.window(), u"window"_s);
 
-    // Further down the list: the open row, and the saved items below it.
+    // Further down the list: the open row, and the saved items below it. Opening a row scrolls
+    // its details into view, so the first picture is taken before.
+    dashboard->setProperty("expanded", expanded);
     QObject *list = app.item(u"downloadList"_s);
     const int row = app.visibleItems()->rowOf(QUuid(expanded));
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1));
