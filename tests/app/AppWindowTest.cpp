@@ -5,7 +5,7 @@
 #include "DesktopOpener.h"
 #include "EngineHarness.h"
 #include "LibraryFixture.h"
-#include "ShellScript.h"
+#include "RecordingOpener.h"
 
 #include "engine/DownloadManager.h"
 
@@ -31,53 +31,10 @@ QString text(const QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
-/// The first item under `root` whose text is `wanted`: menu entries and menu titles have no names.
-QQuickItem *itemWithText(QQuickItem *root, const QString &wanted)
-{
-    if (!root)
-        return nullptr;
-    if (text(root) == wanted && root->isVisible())
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = itemWithText(child, wanted))
-            return found;
-    }
-    return nullptr;
-}
-
 QString idText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
-
-/// The desktop's opener, as xdg-open behaves where no program is set up for a folder or a
-/// page: it leaves with status 3 and its own words on stderr. First on PATH while it lives.
-class RefusingOpener
-{
-public:
-    RefusingOpener()
-        : m_path(qgetenv("PATH"))
-    {
-        writeShellScript(m_programs.filePath(u"xdg-open"_qs),
-                         u"echo \"$1\" >> '"_qs + m_programs.filePath(u"opened"_qs)
-                             + u"'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"_qs);
-        qputenv("PATH", m_programs.path().toUtf8() + ':' + m_path);
-    }
-    ~RefusingOpener() { qputenv("PATH", m_path); }
-    RefusingOpener(const RefusingOpener &) = delete;
-    RefusingOpener &operator=(const RefusingOpener &) = delete;
-
-    /// How many times it was asked to open something.
-    [[nodiscard]] qsizetype openings() const
-    {
-        return EngineHarness::fileContents(m_programs.filePath(u"opened"_qs)).count('\n');
-    }
-
-private:
-    QTemporaryDir m_programs;
-    QByteArray m_path;
-};
 
 class AppWindowTest : public testing::Test
 {
@@ -364,23 +321,76 @@ TEST_F(AppWindowTest, MenusNameTheirShortcutsAndTheirEntriesAct)
     QQuickItem *overlay = session->window()->contentItem();
     for (const Entry &entry : entries) {
         SCOPED_TRACE(entry.entry.toStdString());
-        session->click(itemWithText(bar, entry.menu));
+        session->click(OpenApplication::itemWithText(bar, entry.menu));
         QQuickItem *item = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (item = itemWithText(overlay, entry.entry)) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return (item = OpenApplication::itemWithText(overlay, entry.entry)) != nullptr; }));
         const QQuickItem *shortcut = session->item(u"shortcut"_qs, item);
         ASSERT_NE(shortcut, nullptr);
         EXPECT_EQ(shortcut->isVisible() ? text(shortcut) : QString(), entry.shortcut);
         QTest::keyClick(session->window(), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !item->isVisible() || !itemWithText(overlay, entry.entry); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return !item->isVisible() || !OpenApplication::itemWithText(overlay, entry.entry); }));
     }
 
     // The Downloads menu's entries reach the engine when clicked.
     const QUuid paused = addPaused(u"/files/manual.pdf"_qs);
-    session->click(itemWithText(bar, u"&Downloads"_qs));
+    session->click(OpenApplication::itemWithText(bar, u"&Downloads"_qs));
     QQuickItem *resume = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (resume = itemWithText(overlay, u"Resume All"_qs)) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (resume = OpenApplication::itemWithText(overlay, u"Resume All"_qs)) != nullptr; }));
     session->click(resume);
     EXPECT_TRUE(waitUntil([&] { return status(paused) != DownloadStatus::paused; }));
+}
+
+TEST_F(AppWindowTest, EveryMenuEntryDoesWhatItSaysWhenClicked)
+{
+    const RecordingOpener opener;
+    server.serve(u"/files/slow.bin"_qs, EngineHarness::slowFile(TestServer::patternBody(24 * 1024 * 1024)));
+    ServedFile small;
+    small.body = "done";
+    server.serve(u"/files/done.txt"_qs, small);
+    const QUuid completed =
+        manager->add(server.url(u"/files/done.txt"_qs).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(waitUntil([&] { return status(completed) == DownloadStatus::completed; }));
+    const QUuid running = manager->add(server.url(u"/files/slow.bin"_qs).toString(), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(waitUntil([&] { return manager->activeCount() == 1; }));
+
+    QObject *dashboard = session->dashboard();
+    const auto settingsWindow = [&] { return qobject_cast<QWindow *>(session->find(u"preferencesWindow"_qs)); };
+    const auto listed = [&](const QUuid &id) {
+        const QList<DownloadItem> items = manager->items();
+        return std::any_of(items.begin(), items.end(), [&](const DownloadItem &item) { return item.id == id; });
+    };
+    struct Case
+    {
+        QString menu;
+        QString entry;
+        std::function<bool()> done;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {u"&File"_qs, u"New Download…"_qs, [&] { return session->isShown(u"linkField"_qs); },
+         [&] { dashboard->setProperty("showingAdd", false); }},
+        {u"&Edit"_qs, u"Preferences…"_qs, [&] { return settingsWindow() && settingsWindow()->isVisible(); },
+         [&] { settingsWindow()->close(); }},
+        {u"&Downloads"_qs, u"Pause All"_qs, [&] { return status(running) == DownloadStatus::paused; }, nullptr},
+        {u"&Downloads"_qs, u"Clear Completed"_qs, [&] { return !listed(completed) && listed(running); }, nullptr},
+        {u"&Help"_qs, u"Welcome to Orvella"_qs, [&] { return session->isShown(u"continueButton"_qs); },
+         [&] { session->shell().setShowWelcome(false); }},
+        {u"&Help"_qs, u"Orvella Support"_qs,
+         [&] { return opener.addresses() == QStringList{u"https://orvella.app/support"_qs}; }, nullptr},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.entry.toStdString());
+        ASSERT_TRUE(session->chooseFromMenu(testCase.menu, testCase.entry));
+        EXPECT_TRUE(waitUntil(testCase.done));
+        // What opened is closed again, so the next menu is clicked in the window alone.
+        if (testCase.undo) {
+            testCase.undo();
+            ASSERT_TRUE(waitUntil([&] { return !testCase.done(); }));
+        }
+    }
+    EXPECT_EQ(manager->alertMessage(), std::nullopt) << "the opener reported success";
 }
 
 TEST_F(AppWindowTest, CtrlNTheToolbarAndTheEmptyLibraryAllAskForTheNewDownloadSheet)
@@ -572,7 +582,7 @@ TEST_F(AppWindowTest, AlertShowsTheEngineTextAndOkClearsIt)
 
 TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
 {
-    const RefusingOpener opener;
+    const RecordingOpener opener(RecordingOpener::Answer::refuses);
     const auto alertReads = [&](const QString &expected) {
         return waitUntil([&] {
             QQuickItem *shown = session->item(u"alertText"_qs);
@@ -609,7 +619,7 @@ TEST_F(AppWindowTest, AFolderOrPageTheDesktopCannotOpenIsToldInTheAlert)
         u"Could not open https://orvella.app/support. This computer has no web browser set up to open it."_qs));
     ASSERT_TRUE(dismissAlert());
 
-    EXPECT_EQ(opener.openings(), 3) << "every opening went to the desktop's opener";
+    EXPECT_EQ(opener.addresses().size(), 3) << "every opening went to the desktop's opener";
 }
 
 TEST(AppStartFailure, VersionTwoSnapshotShowsTheFailureScreenAndIsLeftAlone)
@@ -634,7 +644,7 @@ TEST(AppStartFailure, OpenDataFolderTellsOnTheScreenWhenTheDesktopCannotOpenIt)
 {
     QTemporaryDir data;
     LibraryFixture::writeFutureSnapshot(data.path());
-    const RefusingOpener opener;
+    const RecordingOpener opener(RecordingOpener::Answer::refuses);
     OpenApplication session(data.path(), OpenApplication::Welcome::done);
     QQuickItem *failure = session.item(u"openFailure"_qs);
     ASSERT_NE(failure, nullptr);
@@ -643,7 +653,7 @@ TEST(AppStartFailure, OpenDataFolderTellsOnTheScreenWhenTheDesktopCannotOpenIt)
     session.click(session.item(u"openDataFolder"_qs));
     ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
     EXPECT_EQ(text(failure), DesktopOpener::failureText(DownloadManager::defaultRoot()));
-    EXPECT_EQ(opener.openings(), 1);
+    EXPECT_EQ(opener.addresses().size(), 1);
 }
 
 } // namespace

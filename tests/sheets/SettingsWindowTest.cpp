@@ -4,13 +4,16 @@
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "RecordingOpener.h"
 #include "WaitUntil.h"
 
 #include "TestServer.h"
 #include "video/VideoTools.h"
 #include <QDebug>
 
+#include <QDir>
 #include <QJsonObject>
+#include <QSettings>
 #include <QKeySequence>
 #include <QQuickWindow>
 #include <QQuickItem>
@@ -62,6 +65,14 @@ protected:
     [[nodiscard]] bool savedSoon(const std::function<bool(const DownloadSettings &)> &holds) const
     {
         return waitUntil([&] { return holds(saved()); });
+    }
+
+    /// Describes the application as one whose updates come from `feed`, version 1.0.
+    void configureUpdates(const QUrl &feed)
+    {
+        folder.writeInfo({{u"OVUpdatesEnabled"_s, true},
+                          {u"OVUpdateFeedURL"_s, feed.toString()},
+                          {u"CFBundleShortVersionString"_s, u"1.0"_s}});
     }
 
     QTemporaryDir data;
@@ -172,9 +183,7 @@ TEST_F(SettingsWindowTest, CheckForUpdatesReportsInTheSettingsWindowAsPlainTextA
          u"Orvella 2.1<b>bold</b> is available. You have 1.0."_s, false},
     };
     TestServer server;
-    folder.writeInfo({{u"OVUpdatesEnabled"_s, true},
-                      {u"OVUpdateFeedURL"_s, server.url(u"/appcast.json"_s).toString()},
-                      {u"CFBundleShortVersionString"_s, u"1.0"_s}});
+    configureUpdates(server.url(u"/appcast.json"_s));
     open();
     EXPECT_EQ(app->text(u"versionValue"_s), u"1.0"_s);
     EXPECT_TRUE(app->isShown(u"automaticChecksToggle"_s));
@@ -198,6 +207,58 @@ TEST_F(SettingsWindowTest, CheckForUpdatesReportsInTheSettingsWindowAsPlainTextA
         ASSERT_TRUE(waitUntil([&] { return !report->property("visible").toBool(); }));
     }
     EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 2);
+}
+
+TEST_F(SettingsWindowTest, CheckForUpdatesInTheHelpMenuReportsInTheMainWindow)
+{
+    TestServer server;
+    ServedFile feed;
+    feed.body = R"({"version": "2.0", "page": "https://orvella.app/releases/2.0"})";
+    feed.contentType = "application/json";
+    server.serve(u"/appcast.json"_s, feed);
+    configureUpdates(server.url(u"/appcast.json"_s));
+    app = std::make_unique<OpenApplication>(data.path(), OpenApplication::Welcome::done);
+
+    QObject *report = app->find(u"updateReport"_s);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(app->chooseFromMenu(u"&Help"_s, u"Check for Updates…"_s));
+    ASSERT_TRUE(waitUntil([&] { return report->property("opened").toBool(); }));
+    EXPECT_EQ(report->findChild<QObject *>(u"updateMessage"_s)->property("text").toString(),
+              u"Orvella 2.0 is available. You have 1.0."_s);
+    EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 1);
+}
+
+TEST_F(SettingsWindowTest, HelpLicensesAndTheAutomaticChecksSwitchAnswerClicks)
+{
+    const RecordingOpener opener;
+    TestServer server;
+    configureUpdates(server.url(u"/appcast.json"_s));
+    QSettings().remove(u"OVAutomaticallyChecksForUpdates"_s);
+    ASSERT_TRUE(QDir().mkpath(ApplicationFixture::root() + u"/Contents/Resources"_s));
+    open();
+    auto *settings = qobject_cast<QQuickWindow *>(app->find(u"preferencesWindow"_s));
+    const auto control = [&](const QString &label) {
+        return OpenApplication::itemWithText(settings->contentItem(), label);
+    };
+
+    ASSERT_TRUE(app->click(control(u"Help & support"_s)));
+    ASSERT_TRUE(waitUntil([&] { return opener.addresses().size() == 1; }));
+    ASSERT_TRUE(app->click(control(u"Open Source Licenses"_s)));
+    ASSERT_TRUE(waitUntil([&] { return opener.addresses().size() == 2; }));
+    EXPECT_EQ(
+        opener.addresses(),
+        (QStringList{u"https://orvella.app/support"_s,
+                     QUrl::fromLocalFile(ApplicationFixture::root() + u"/Contents/Resources/Licenses"_s).toString()}));
+
+    QQuickItem *toggle = app->item(u"automaticChecksToggle"_s);
+    for (const bool wanted : {true, false}) {
+        ASSERT_TRUE(app->click(toggle));
+        EXPECT_TRUE(
+            waitUntil([&] { return QSettings().value(u"OVAutomaticallyChecksForUpdates"_s).toBool() == wanted; }));
+        EXPECT_EQ(toggle->property("checked").toBool(), wanted);
+    }
+    QSettings().remove(u"OVAutomaticallyChecksForUpdates"_s);
+    EXPECT_TRUE(app->isShown(u"simultaneousStepper"_s)) << "the settings window stays open";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
 #include "OpenApplication.h"
+#include "RecordingOpener.h"
 #include "WaitUntil.h"
 
 #include <QDir>
@@ -75,6 +76,16 @@ TEST_F(WelcomeSheetTest, ChooseOpensTheFolderDialogAndEscapeLeavesTheSheetOpen)
     app.pressInWindow(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !dialog->property("opened").toBool(); }));
     EXPECT_TRUE(app.shell().showWelcome());
+    EXPECT_TRUE(app.isShown(u"continueButton"_s));
+}
+
+TEST_F(WelcomeSheetTest, HelpAndSupportOpensTheSupportPageAndLeavesTheSheetOpen)
+{
+    const RecordingOpener opener;
+    OpenApplication app(data.path());
+    ASSERT_TRUE(waitUntil([&] { return app.isShown(u"continueButton"_s); }));
+    ASSERT_TRUE(app.click(OpenApplication::itemWithText(app.window()->contentItem(), u"Help & support"_s)));
+    EXPECT_TRUE(waitUntil([&] { return opener.addresses() == QStringList{u"https://orvella.app/support"_s}; }));
     EXPECT_TRUE(app.isShown(u"continueButton"_s));
 }
 

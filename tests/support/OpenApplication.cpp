@@ -106,6 +106,33 @@ QQuickItem *OpenApplication::item(const QString &name, QObject *scope) const
     return qobject_cast<QQuickItem *>(find(name, scope));
 }
 
+QQuickItem *OpenApplication::itemWithText(QQuickItem *root, const QString &wanted)
+{
+    if (!root)
+        return nullptr;
+    if (root->isVisible() && root->property("text").toString() == wanted)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = itemWithText(child, wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+bool OpenApplication::chooseFromMenu(const QString &menu, const QString &entry)
+{
+    if (!click(itemWithText(item(u"menuBar"_s), menu)))
+        return false;
+    QQuickItem *shown = nullptr;
+    // An entry can be enabled a moment after its menu opens, as the update check's is.
+    return waitUntil([&] {
+               shown = itemWithText(m_window->contentItem(), entry);
+               return shown && shown->isEnabled();
+           })
+        && click(shown);
+}
+
 bool OpenApplication::isShown(const QQuickItem *target)
 {
     return target && target->isVisible() && target->window() && target->window()->isVisible();

@@ -44,6 +44,11 @@ public:
     /// and models to the former. Null when there is none.
     [[nodiscard]] QObject *find(const QString &name, QObject *scope = nullptr) const;
     [[nodiscard]] QQuickItem *item(const QString &name, QObject *scope = nullptr) const;
+    /// The first shown item under `root` whose text is `wanted`: menu titles and entries have no names.
+    [[nodiscard]] static QQuickItem *itemWithText(QQuickItem *root, const QString &wanted);
+    /// Opens the menu bar's menu titled `menu` with a click and clicks its entry `entry`; false
+    /// when either never shows or the entry stays disabled.
+    bool chooseFromMenu(const QString &menu, const QString &entry);
     /// Whether the item with `name` exists and is shown, its ancestors and window included.
     [[nodiscard]] bool isShown(const QString &name) const;
     [[nodiscard]] QString text(const QString &name) const;
