@@ -70,9 +70,8 @@ public:
     void pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QQuickWindow *window = nullptr);
 
     /// Emits the control's own signal, such as a button's "clicked" or a stepper's
-    /// "valueModified", as its input would. Used in the settings window, a second top-level
-    /// window to which the offscreen platform does not deliver synthesized mouse input (its
-    /// keys arrive once the window has given an item the focus).
+    /// "valueModified", as its input would: for controls whose input is not what a test is about.
+    /// Keys reach a second top-level window, such as Settings, once it has given an item the focus.
     void activate(const QString &name, const char *signal, QGenericArgument argument = QGenericArgument());
 
     /// A picture of the main window once pending changes are drawn.
