@@ -156,12 +156,12 @@ void timeSave(const QString &data, int runs)
     SnapshotWriter writer(DownloadRepository(folderUrl(data)), [](const SnapshotWriter::Outcome &) {});
     SnapshotWriter::Items items;
     for (const DownloadItem &item : engine.items())
-        items.append(std::make_shared<const DownloadItem>(item));
+        items.append({std::make_shared<const DownloadItem>(item)});
     std::vector<double> writes;
     for (int run = 0; run <= runs; ++run) {
-        DownloadItem changed = *items.at(run % items.size());
+        DownloadItem changed = *items.at(run % items.size()).item;
         changed.message = u"changed"_s;
-        items[run % items.size()] = std::make_shared<const DownloadItem>(changed);
+        items[run % items.size()] = {std::make_shared<const DownloadItem>(changed)};
         const auto started = Clock::now();
         writer.submit({engine.settings(), items, Clock::now(), false, std::nullopt});
         writer.waitUntilWritten();

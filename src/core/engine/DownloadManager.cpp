@@ -123,14 +123,16 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     clampSettings();
     if (snapshot)
         m_items = std::move(snapshot->items);
-    // The writer keeps the loaded items' texts, so that the first save only writes.
-    m_saved.reserve(m_items.size());
-    for (const DownloadItem &item : std::as_const(m_items))
-        m_saved.append(std::make_shared<const DownloadItem>(item));
-    d->writer->prime(m_saved, text.value_or(QByteArray()), std::move(itemTexts));
+    // The writer keeps the loaded items' texts, so that the first save only writes; until an item
+    // changes, its row names its text by place instead of holding a copy of the item.
+    const bool textsKept = itemTexts.size() == m_items.size();
+    m_saved.resize(m_items.size());
+    for (qsizetype row = 0; textsKept && row < m_saved.size(); ++row)
+        m_saved[row].loaded = row;
+    d->writer->prime(text.value_or(QByteArray()), std::move(itemTexts));
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (isWaitingOrActive(m_items.at(row).status)) {
-            m_saved[row] = nullptr;
+            m_saved[row] = {};
             m_items[row].status = DownloadStatus::paused;
             m_items[row].message = u"Ready to resume after restarting the app."_s;
         }
@@ -400,8 +402,8 @@ void DownloadManager::persist()
 {
     const auto now = Clock::now();
     for (qsizetype row = 0; row < m_saved.size(); ++row) {
-        if (!m_saved.at(row))
-            m_saved[row] = std::make_shared<const DownloadItem>(m_items.at(row));
+        if (!m_saved.at(row).isSet())
+            m_saved[row].item = std::make_shared<const DownloadItem>(m_items.at(row));
     }
     d->writer->submit({m_settings, m_saved, now, m_dirty, m_lastSave});
     // Taken as saved until the writer says otherwise, so a burst of progress is not queued twice.
@@ -522,7 +524,7 @@ void DownloadManager::insertItem(const DownloadItem &item)
 {
     emit itemAboutToBeInserted(0);
     m_items.prepend(item);
-    m_saved.prepend(nullptr);
+    m_saved.prepend({});
     reindexFrom(0);
     emit itemInserted(0);
     emit itemsChanged();
@@ -572,8 +574,8 @@ bool DownloadManager::editItem(const QUuid &id, ItemChanges changes, const std::
         emit itemChanged(int(*row), changes);
         emit itemsChanged();
     });
-    if (m_saved.at(*row))
-        m_saved[*row] = nullptr;
+    if (m_saved.at(*row).isSet())
+        m_saved[*row] = {};
     edit(m_items[*row]);
     return true;
 }
@@ -616,7 +618,7 @@ bool DownloadManager::editAll(const std::function<bool(DownloadStatus)> &applies
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (!applies(m_items.at(row).status))
             continue;
-        m_saved[row] = nullptr;
+        m_saved[row] = {};
         edit(m_items[row]);
         first = first.value_or(row);
         last = row;

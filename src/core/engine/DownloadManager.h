@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SnapshotRow.h"
 #include "engine/TransferHost.h"
 #include "records/ConnectionProgress.h"
 #include "records/DownloadItem.h"
@@ -176,9 +177,9 @@ private:
     void runEnded(const QUuid &id) override;
 
     QList<DownloadItem> m_items;
-    /// m_items as last handed to the snapshot writer, row for row; a null row has changed since.
+    /// m_items as last handed to the snapshot writer, row for row; an unset row has changed since.
     /// The writer shares the values, never m_items, so a change here never copies the library.
-    QList<std::shared_ptr<const DownloadItem>> m_saved;
+    QList<SnapshotRow> m_saved;
     /// The row of the first item with each id.
     QHash<QUuid, qsizetype> m_rows;
     DownloadSettings m_settings;

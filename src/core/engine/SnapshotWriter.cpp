@@ -3,6 +3,8 @@
 #include "errors/DescribedError.h"
 #include "records/RecordJson.h"
 
+#include <algorithm>
+
 SnapshotWriter::SnapshotWriter(DownloadRepository repository, Report report)
     : m_repository(std::move(repository))
     , m_report(std::move(report))
@@ -30,13 +32,10 @@ void SnapshotWriter::submit(Snapshot snapshot)
     m_changed.notify_all();
 }
 
-void SnapshotWriter::prime(Items items, QByteArray text, QList<QByteArrayView> itemTexts)
+void SnapshotWriter::prime(QByteArray text, QList<QByteArrayView> itemTexts)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_priming = Priming{std::move(items), std::move(text), std::move(itemTexts)};
-    }
-    m_changed.notify_all();
+    std::lock_guard lock(m_mutex);
+    m_loaded = Loaded{std::move(text), std::move(itemTexts)};
 }
 
 void SnapshotWriter::waitUntilWritten()
@@ -50,14 +49,7 @@ void SnapshotWriter::work(std::stop_token stop)
     std::unique_lock lock(m_mutex);
     for (;;) {
         // A stop still lets the last snapshot reach the disk.
-        m_changed.wait(lock, stop, [this] { return m_pending || m_priming; });
-        if (m_priming && !stop.stop_requested()) {
-            const Priming priming = *std::exchange(m_priming, std::nullopt);
-            lock.unlock();
-            encodeAhead(priming);
-            lock.lock();
-            continue;
-        }
+        m_changed.wait(lock, stop, [this] { return m_pending.has_value(); });
         if (!m_pending)
             return;
         Snapshot snapshot = *std::exchange(m_pending, std::nullopt);
@@ -71,43 +63,21 @@ void SnapshotWriter::work(std::stop_token stop)
     }
 }
 
-void SnapshotWriter::encodeAhead(const Priming &priming)
+QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArrayView> &texts) const
 {
-    const Items &items = priming.items;
-    const bool kept = priming.itemTexts.size() == items.size();
-    if (kept)
-        m_loaded = priming.text;
-    m_written.reserve(items.size());
-    try {
-        for (qsizetype row = 0; row < items.size(); ++row) {
-            const auto &item = items.at(row);
-            if (kept) {
-                const QByteArrayView text = priming.itemTexts.at(row);
-                m_written.insert(item->id, {item, QByteArray::fromRawData(text.data(), text.size()), true});
-            } else {
-                m_written.insert(item->id, {item, RecordJson::toJson(*item)});
-            }
-        }
-    } catch (...) {
-        // An item that cannot be encoded fails its save, where the engine reports it.
-    }
-}
-
-QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArray> &texts) const
-{
-    const QByteArrayView loaded(m_loaded);
+    const QByteArrayView loaded(m_loaded.text);
     const auto inLoaded = [&loaded](QByteArrayView text) {
         return !text.isEmpty() && text.data() >= loaded.data()
             && text.data() + text.size() <= loaded.data() + loaded.size();
     };
     QList<QByteArrayView> pieces;
     pieces.reserve(texts.size());
-    for (const QByteArray &text : texts) {
+    for (const QByteArrayView text : texts) {
         // Items that follow each other in the loaded snapshot as they do now go out as one piece.
         if (!pieces.isEmpty() && inLoaded(pieces.constLast()) && inLoaded(text)) {
             const char *end = pieces.constLast().data() + pieces.constLast().size();
-            if (end + 1 == text.constData() && *end == ',') {
-                pieces.last() = QByteArrayView(pieces.constLast().data(), text.constData() + text.size());
+            if (end + 1 == text.data() && *end == ',') {
+                pieces.last() = QByteArrayView(pieces.constLast().data(), text.data() + text.size());
                 continue;
             }
         }
@@ -116,29 +86,50 @@ QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArray> &texts) con
     return pieces;
 }
 
+bool SnapshotWriter::isOnDisk(const Snapshot &snapshot) const
+{
+    return m_onDisk && m_onDisk->settings == snapshot.settings
+        && std::equal(m_onDisk->rows.cbegin(), m_onDisk->rows.cend(), snapshot.items.cbegin(), snapshot.items.cend())
+        && m_repository.stateStamp() == m_onDisk->file;
+}
+
 SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
 {
     Outcome outcome{snapshot.taken, snapshot.carriesProgress, snapshot.previous, std::nullopt};
-    // Most items of a large library stay as they were between two writes: their texts are reused.
+    // A save that would write what the file already holds, as a shutdown right after the last
+    // change makes, leaves it as it is.
+    if (isOnDisk(snapshot))
+        return outcome;
+    m_onDisk.reset();
+    std::vector<Row> rows(snapshot.items.cbegin(), snapshot.items.cend());
+    // Most items of a large library stay as they were between two writes: their texts are reused, those
+    // of items unchanged since the start straight from the loaded snapshot.
     QHash<QUuid, EncodedItem> written;
-    written.reserve(snapshot.items.size());
     try {
-        QList<QByteArray> texts;
+        QList<QByteArray> encoded;
+        encoded.reserve(snapshot.items.size());
+        QList<QByteArrayView> texts;
         texts.reserve(snapshot.items.size());
         bool anyLoaded = false;
-        for (const auto &item : std::as_const(snapshot.items)) {
-            const auto previous = m_written.constFind(item->id);
-            const bool unchanged = previous != m_written.cend() && (previous->item == item || *previous->item == *item);
-            texts.append(unchanged ? previous->text : RecordJson::toJson(*item));
-            const bool loaded = unchanged && previous->loaded;
-            written.insert(item->id, {item, texts.constLast(), loaded});
-            anyLoaded = anyLoaded || loaded;
+        for (const Row &row : std::as_const(snapshot.items)) {
+            if (!row.item) {
+                texts.append(m_loaded.itemTexts.at(row.loaded));
+                anyLoaded = true;
+                continue;
+            }
+            const auto previous = m_written.constFind(row.item->id);
+            const bool unchanged =
+                previous != m_written.cend() && (previous->item == row.item || *previous->item == *row.item);
+            encoded.append(unchanged ? previous->text : RecordJson::toJson(*row.item));
+            texts.append(encoded.constLast());
+            written.insert(row.item->id, {row.item, encoded.constLast()});
         }
         // Let go of the list before the slow part, so the main thread's next change need not copy it.
         snapshot.items = {};
         m_repository.write(snapshot.settings, pieces(texts));
         m_written = std::move(written);
-        texts = {};
+        if (const auto stamp = m_repository.stateStamp())
+            m_onDisk = Written{snapshot.settings, std::move(rows), *stamp};
         if (!anyLoaded)
             m_loaded = {};
     } catch (...) {

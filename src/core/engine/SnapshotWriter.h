@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SnapshotRow.h"
 #include "files/DownloadRepository.h"
 #include "records/DownloadItem.h"
 #include "records/DownloadSettings.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 /// Saves the library on a thread of its own, so the main thread only hands over a copy.
 ///
@@ -30,8 +32,9 @@ class SnapshotWriter
 public:
     using Clock = std::chrono::steady_clock;
 
-    /// Items as handed over: one shared, unchanging value per item.
-    using Items = QList<std::shared_ptr<const DownloadItem>>;
+    /// Items as handed over, in the library's order.
+    using Row = SnapshotRow;
+    using Items = QList<Row>;
 
     /// One snapshot handed over, with what the engine needs to know of its fate.
     struct Snapshot
@@ -66,9 +69,8 @@ public:
     /// Queues `snapshot` for writing, in place of one that has not started yet.
     void submit(Snapshot snapshot);
     /// Keeps the texts of the items loaded at start, `itemTexts` in the snapshot's `text` they were
-    /// decoded from (or encodes the items, when there are none), ahead of any save: the first save
-    /// after a start then only writes.
-    void prime(Items items, QByteArray text, QList<QByteArrayView> itemTexts);
+    /// decoded from, for the rows that name them by place: the first save after a start only writes.
+    void prime(QByteArray text, QList<QByteArrayView> itemTexts);
     /// Blocks until every snapshot handed over so far is on disk (or has failed).
     void waitUntilWritten();
 
@@ -78,33 +80,41 @@ private:
     {
         std::shared_ptr<const DownloadItem> item;
         QByteArray text;
-        /// Whether `text` lies in the loaded snapshot's text instead of a buffer of its own.
-        bool loaded = false;
     };
-    /// The items loaded at start with their texts, waiting to be taken in.
-    struct Priming
+    /// The snapshot loaded at start and each item's text in it.
+    struct Loaded
     {
-        Items items;
         QByteArray text;
         QList<QByteArrayView> itemTexts;
     };
 
+    /// What the last write put on disk: the settings, each row's item or loaded place, and the file.
+    struct Written
+    {
+        DownloadSettings settings;
+        /// Holding the items keeps each address theirs, so an equal row is the same value.
+        std::vector<Row> rows;
+        DownloadRepository::FileStamp file;
+    };
+
+    /// Whether "state.json" still holds exactly what `snapshot` would write.
+    [[nodiscard]] bool isOnDisk(const Snapshot &snapshot) const;
     void work(std::stop_token stop);
-    void encodeAhead(const Priming &priming);
     /// The items' texts as pieces to write, one item each or several joined by commas.
-    [[nodiscard]] QList<QByteArrayView> pieces(const QList<QByteArray> &texts) const;
+    [[nodiscard]] QList<QByteArrayView> pieces(const QList<QByteArrayView> &texts) const;
     [[nodiscard]] Outcome write(Snapshot snapshot);
 
     DownloadRepository m_repository;
     Report m_report;
-    /// The snapshot loaded at start, while texts of `m_written` lie in it; the writer thread's own.
-    QByteArray m_loaded;
-    /// The items of the last write with their texts; the writer thread's own.
+    /// The loaded snapshot, while rows still name its texts.
+    Loaded m_loaded;
+    /// The handed items of the last write with their texts; the writer thread's own.
     QHash<QUuid, EncodedItem> m_written;
+    /// The last write, while nothing else is known to have changed the file; the writer thread's own.
+    std::optional<Written> m_onDisk;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<Snapshot> m_pending;
-    std::optional<Priming> m_priming;
     bool m_writing = false;
     std::jthread m_thread;
 };

@@ -277,6 +277,17 @@ void DownloadRepository::write(const DownloadSettings &settings, const QList<QBy
     writeAtomically(stateURL().toLocalFile(), pieces);
 }
 
+std::optional<DownloadRepository::FileStamp> DownloadRepository::stateStamp() const
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(stateURL().toLocalFile()).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 QUrl DownloadRepository::folder(const QUuid &id) const
 {
     return QUrl::fromLocalFile(partsFolder() + SavedForm::uuidText(id) + u'/');

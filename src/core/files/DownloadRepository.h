@@ -30,6 +30,17 @@ public:
         friend bool operator==(const Snapshot &, const Snapshot &) = default;
     };
 
+    /// What tells one version of "state.json" from another: the file itself, its size and its last change.
+    struct FileStamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 changedNanoseconds = 0;
+
+        friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    };
+
     /// Creates the data folder (a file URL) with its parents; throws FileError when it cannot.
     explicit DownloadRepository(const QUrl &root);
 
@@ -54,6 +65,8 @@ public:
     /// a caller that keeps them: each text is one item's, or several items' already joined by commas. The
     /// texts are written from where they lie, never joined in memory. Throws EncodingError or FileError.
     void write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts) const;
+    /// The stamp of "state.json" as it is now; none when there is none.
+    [[nodiscard]] std::optional<FileStamp> stateStamp() const;
 
     /// The item's part folder, "Parts/<UUID>/" (nothing is created).
     [[nodiscard]] QUrl folder(const QUuid &id) const;

@@ -80,17 +80,9 @@ simdjson::padded_string_view padded(const QByteArray &json, simdjson::padded_str
     return copy;
 }
 
-/// `text` without the white space that follows it up to the next separator.
 bool isWhiteSpace(char character)
 {
     return character == ' ' || character == '\n' || character == '\r' || character == '\t';
-}
-
-std::string_view trimmedEnd(std::string_view text)
-{
-    while (!text.empty() && isWhiteSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 /// Where the objects of the top object's list under a key sit in a document, and the list's brackets.
@@ -102,50 +94,155 @@ struct ListedSpans
     QList<std::pair<qsizetype, qsizetype>> objects;
 };
 
-/// The list under the top object's last member `key`, found without building any value; none when
-/// the document is not an object, that member is not a list of objects, or simdjson refuses what it
-/// passes on the way. The values it skips are not checked.
-std::optional<ListedSpans> findListedObjects(simdjson::padded_string_view text, std::string_view key)
+/// A forward scan of a JSON text that tells values apart without reading them: a plain pass over the
+/// bytes, with no index of the whole document. It trusts the text to be well formed; whatever it
+/// passes over is checked by a real parse afterwards.
+class JsonScan
 {
-    simdjson::ondemand::parser parser;
-    simdjson::ondemand::document document;
-    simdjson::ondemand::object top;
-    if (parser.iterate(text).get(document) != simdjson::SUCCESS || document.get_object().get(top) != simdjson::SUCCESS)
-        return std::nullopt;
-    const char *const base = text.data();
-    std::optional<ListedSpans> found;
-    for (auto field : top) {
-        std::string_view name;
-        if (field.unescaped_key().get(name) != simdjson::SUCCESS)
-            return std::nullopt;
-        if (name != key)
-            continue; // the member's value is skipped unread
-        simdjson::ondemand::value value;
-        const char *at = nullptr;
-        simdjson::ondemand::array list;
-        if (field.value().get(value) != simdjson::SUCCESS || value.current_location().get(at) != simdjson::SUCCESS
-            || value.get_array().get(list) != simdjson::SUCCESS)
-            return std::nullopt;
-        ListedSpans spans;
-        spans.open = at - base;
-        std::size_t end = std::size_t(spans.open) + 1;
-        for (auto element : list) {
-            simdjson::ondemand::object object;
-            std::string_view objectText;
-            if (element.get_object().get(object) != simdjson::SUCCESS
-                || object.raw_json().get(objectText) != simdjson::SUCCESS)
-                return std::nullopt;
-            objectText = trimmedEnd(objectText);
-            spans.objects.append({objectText.data() - base, qsizetype(objectText.size())});
-            end = std::size_t(objectText.data() - base) + objectText.size();
-        }
-        while (end < text.size() && isWhiteSpace(base[end]))
-            ++end;
-        if (end >= text.size() || base[end] != ']')
-            return std::nullopt;
-        spans.close = qsizetype(end);
-        found = std::move(spans);
+public:
+    explicit JsonScan(std::string_view text)
+        : m_text(text)
+    {
     }
+
+    [[nodiscard]] std::size_t at() const { return m_at; }
+    [[nodiscard]] bool atEnd() const { return m_at >= m_text.size(); }
+    [[nodiscard]] char peek() const { return m_text[m_at]; }
+
+    void skipWhiteSpace()
+    {
+        while (!atEnd() && isWhiteSpace(m_text[m_at]))
+            ++m_at;
+    }
+    /// Takes `character` after any white space; false when something else comes.
+    bool take(char character)
+    {
+        skipWhiteSpace();
+        if (atEnd() || m_text[m_at] != character)
+            return false;
+        ++m_at;
+        return true;
+    }
+    /// Passes over a string whose opening quote is next; its text with both quotes, or none when
+    /// the text ends first.
+    std::optional<std::string_view> string()
+    {
+        const std::size_t first = m_at;
+        std::size_t at = m_at + 1;
+        for (;;) {
+            const std::size_t quote = m_text.find('"', at);
+            if (quote == std::string_view::npos)
+                return std::nullopt;
+            std::size_t backslashes = 0;
+            while (m_text[quote - 1 - backslashes] == '\\')
+                ++backslashes;
+            at = quote + 1;
+            if (backslashes % 2 == 0)
+                break;
+        }
+        m_at = at;
+        return m_text.substr(first, at - first);
+    }
+    /// Passes over the value that starts next; false when the text ends first.
+    bool value()
+    {
+        skipWhiteSpace();
+        if (atEnd())
+            return false;
+        const char first = m_text[m_at];
+        if (first == '"')
+            return string().has_value();
+        if (first != '{' && first != '[') {
+            while (!atEnd() && !isWhiteSpace(peek()) && peek() != ',' && peek() != '}' && peek() != ']')
+                ++m_at;
+            return true;
+        }
+        std::size_t depth = 0;
+        while (!atEnd()) {
+            const char character = m_text[m_at];
+            if (character == '"') {
+                if (!string())
+                    return false;
+                continue;
+            }
+            ++m_at;
+            if (character == '{' || character == '[')
+                ++depth;
+            else if ((character == '}' || character == ']') && --depth == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
+/// A member's name as the document spells it (with its quotes) against `key`; a name with escapes
+/// is unescaped by `parser` first.
+bool isKey(std::string_view name, std::string_view key, simdjson::dom::parser &parser)
+{
+    if (name.find('\\') == std::string_view::npos)
+        return name.substr(1, name.size() - 2) == key;
+    std::string_view unescaped;
+    return parser.parse(name.data(), name.size()).get(unescaped) == simdjson::SUCCESS && unescaped == key;
+}
+
+/// The objects of the list `scan` is at, up to its closing bracket; none when it holds anything else.
+std::optional<ListedSpans> listedObjects(JsonScan &scan)
+{
+    ListedSpans spans;
+    spans.open = qsizetype(scan.at());
+    scan.take('[');
+    if (scan.take(']')) {
+        spans.close = qsizetype(scan.at()) - 1;
+        return spans;
+    }
+    do {
+        scan.skipWhiteSpace();
+        const std::size_t first = scan.at();
+        if (scan.atEnd() || scan.peek() != '{' || !scan.value())
+            return std::nullopt;
+        spans.objects.append({qsizetype(first), qsizetype(scan.at() - first)});
+    } while (scan.take(','));
+    if (!scan.take(']'))
+        return std::nullopt;
+    spans.close = qsizetype(scan.at()) - 1;
+    return spans;
+}
+
+/// The list under the top object's last member `key`, found by a plain scan; none when the document
+/// is not an object or that member is not a list of objects. The values it passes over are not checked.
+std::optional<ListedSpans> findListedObjects(std::string_view text, std::string_view key, simdjson::dom::parser &parser)
+{
+    JsonScan scan(text);
+    if (!scan.take('{'))
+        return std::nullopt;
+    std::optional<ListedSpans> found;
+    if (scan.take('}'))
+        return found;
+    do {
+        scan.skipWhiteSpace();
+        if (scan.atEnd() || scan.peek() != '"')
+            return std::nullopt;
+        const std::optional<std::string_view> name = scan.string();
+        if (!name || !scan.take(':'))
+            return std::nullopt;
+        scan.skipWhiteSpace();
+        if (!isKey(*name, key, parser)) {
+            if (!scan.value())
+                return std::nullopt;
+            continue;
+        }
+        if (scan.atEnd() || scan.peek() != '[')
+            return std::nullopt;
+        found = listedObjects(scan);
+        if (!found)
+            return std::nullopt;
+    } while (scan.take(','));
+    if (!scan.take('}'))
+        return std::nullopt;
     return found;
 }
 
@@ -238,18 +335,18 @@ std::shared_ptr<const JsonReader::Document> JsonReader::parsed(const QByteArray 
 std::optional<JsonReader> JsonReader::parseListed(const QByteArray &json, std::string_view key,
                                                   const ListedObjectCount &count, const ListedObjectRead &read)
 {
+    simdjson::dom::parser objectParser;
+    // Each object sits two levels down in the whole document.
+    if (objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS)
+        return std::nullopt;
     simdjson::padded_string copy;
     const simdjson::padded_string_view text = padded(json, copy);
-    const std::optional<ListedSpans> spans = findListedObjects(text, key);
+    const std::optional<ListedSpans> spans = findListedObjects(text, key, objectParser);
     if (!spans)
         return std::nullopt;
     // The rest is checked as `parse` checks a whole document: the document with that list emptied.
     std::shared_ptr<const Document> rest = parsed(json.left(spans->open + 1) + json.mid(spans->close));
     if (!rest)
-        return std::nullopt;
-    simdjson::dom::parser objectParser;
-    // Each object sits two levels down in the whole document.
-    if (objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS)
         return std::nullopt;
     const QString listPath = QString::fromUtf8(key.data(), qsizetype(key.size()));
     // The objects' readers share the rest's memos.
