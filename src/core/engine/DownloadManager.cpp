@@ -101,7 +101,7 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(root, static_cast<TransferHost *>(this)))
 {
-    const std::optional<QByteArray> text = d->repository.loadText();
+    std::optional<DownloadRepository::LoadedText> text = d->repository.loadText();
     std::optional<DownloadRepository::Snapshot> snapshot;
     QList<QByteArrayView> itemTexts;
     if (text)
@@ -129,7 +129,7 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
     m_saved.resize(m_items.size());
     for (qsizetype row = 0; textsKept && row < m_saved.size(); ++row)
         m_saved[row].loaded = row;
-    d->writer->prime(text.value_or(QByteArray()), std::move(itemTexts));
+    d->writer->prime(text.value_or(DownloadRepository::LoadedText()), std::move(itemTexts));
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (isWaitingOrActive(m_items.at(row).status)) {
             m_saved[row] = {};

@@ -32,7 +32,7 @@ void SnapshotWriter::submit(Snapshot snapshot)
     m_changed.notify_all();
 }
 
-void SnapshotWriter::prime(QByteArray text, QList<QByteArrayView> itemTexts)
+void SnapshotWriter::prime(DownloadRepository::LoadedText text, QList<QByteArrayView> itemTexts)
 {
     std::lock_guard lock(m_mutex);
     m_loaded = Loaded{std::move(text), std::move(itemTexts)};
@@ -65,7 +65,7 @@ void SnapshotWriter::work(std::stop_token stop)
 
 QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArrayView> &texts) const
 {
-    const QByteArrayView loaded(m_loaded.text);
+    const QByteArrayView loaded = m_loaded.text.text;
     const auto inLoaded = [&loaded](QByteArrayView text) {
         return !text.isEmpty() && text.data() >= loaded.data()
             && text.data() + text.size() <= loaded.data() + loaded.size();

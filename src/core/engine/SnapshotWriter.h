@@ -70,7 +70,7 @@ public:
     void submit(Snapshot snapshot);
     /// Keeps the texts of the items loaded at start, `itemTexts` in the snapshot's `text` they were
     /// decoded from, for the rows that name them by place: the first save after a start only writes.
-    void prime(QByteArray text, QList<QByteArrayView> itemTexts);
+    void prime(DownloadRepository::LoadedText text, QList<QByteArrayView> itemTexts);
     /// Blocks until every snapshot handed over so far is on disk (or has failed).
     void waitUntilWritten();
 
@@ -84,7 +84,7 @@ private:
     /// The snapshot loaded at start and each item's text in it.
     struct Loaded
     {
-        QByteArray text;
+        DownloadRepository::LoadedText text;
         QList<QByteArrayView> itemTexts;
     };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -115,6 +116,37 @@ QByteArray readWholeFile(const QString &path)
     }
 }
 
+/// The file mapped into memory, with zeroed room after it for the JSON reader's padding: the page cache
+/// already holds it, so nothing is copied. None for a file that is not a plain one, empty, or cannot be
+/// mapped; it is then read.
+std::optional<DownloadRepository::LoadedText> mapWholeFile(const QString &path)
+{
+    const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
+        return std::nullopt;
+    const Descriptor descriptor(opened);
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return std::nullopt;
+    const auto size = std::size_t(status.st_size);
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t length = (size + std::size_t(JsonReader::padding) + page - 1) / page * page;
+    // Anonymous zeroed pages first, the file over their start: the padding beyond it reads as zeros.
+    void *region = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
+        return std::nullopt;
+    if (::mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, descriptor.get(), 0) == MAP_FAILED) {
+        ::munmap(region, length);
+        return std::nullopt;
+    }
+    std::shared_ptr<const void> owner(region,
+                                      [length](const void *mapped) { ::munmap(const_cast<void *>(mapped), length); });
+    return DownloadRepository::LoadedText{std::move(owner),
+                                          QByteArrayView(static_cast<const char *>(region), qsizetype(size))};
+}
+
 /// Writes `pieces` one after the other, gathered into few calls, without joining them in memory.
 void writeAll(int descriptor, const QList<QByteArrayView> &pieces, const QString &path)
 {
@@ -164,9 +196,9 @@ void writeAtomically(const QString &path, const QList<QByteArrayView> &pieces)
     }
 }
 
-DownloadRepository::Snapshot decodeSnapshot(const QByteArray &bytes)
+DownloadRepository::Snapshot decodeSnapshot(QByteArrayView bytes)
 {
-    const JsonReader json = JsonReader::parse(bytes);
+    const JsonReader json = JsonReader::parse(QByteArray::fromRawData(bytes.data(), bytes.size()));
     return {
         json.member(u"version").integer(),
         RecordJson::fromJson<DownloadSettings>(json.member(u"settings")),
@@ -176,7 +208,7 @@ DownloadRepository::Snapshot decodeSnapshot(const QByteArray &bytes)
 
 /// The same, parsing one item at a time, which keeps a large library's start quick and small; none
 /// when the document is not of the usual shape or has a fault, which `decodeSnapshot` then names.
-std::optional<DownloadRepository::Snapshot> decodeItemByItem(const QByteArray &bytes, QList<QByteArrayView> &itemTexts)
+std::optional<DownloadRepository::Snapshot> decodeItemByItem(QByteArrayView bytes, QList<QByteArrayView> &itemTexts)
 {
     QList<DownloadItem> items;
     try {
@@ -220,25 +252,29 @@ QUrl DownloadRepository::stateURL() const
 
 std::optional<DownloadRepository::Snapshot> DownloadRepository::load() const
 {
-    const std::optional<QByteArray> text = loadText();
+    const std::optional<LoadedText> text = loadText();
     if (!text)
         return std::nullopt;
     return decode(*text);
 }
 
-std::optional<QByteArray> DownloadRepository::loadText() const
+std::optional<DownloadRepository::LoadedText> DownloadRepository::loadText() const
 {
     const QString path = stateURL().toLocalFile();
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    return readWholeFile(path);
+    if (std::optional<LoadedText> mapped = mapWholeFile(path))
+        return mapped;
+    auto bytes = std::make_shared<const QByteArray>(readWholeFile(path));
+    const QByteArrayView text(*bytes);
+    return LoadedText{std::move(bytes), text};
 }
 
-DownloadRepository::Snapshot DownloadRepository::decode(const QByteArray &text, QList<QByteArrayView> *itemTexts)
+DownloadRepository::Snapshot DownloadRepository::decode(const LoadedText &text, QList<QByteArrayView> *itemTexts)
 {
     QList<QByteArrayView> texts;
-    std::optional<Snapshot> quick = decodeItemByItem(text, texts);
-    Snapshot snapshot = quick ? std::move(*quick) : decodeSnapshot(text);
+    std::optional<Snapshot> quick = decodeItemByItem(text.text, texts);
+    Snapshot snapshot = quick ? std::move(*quick) : decodeSnapshot(text.text);
     if (itemTexts)
         *itemTexts = std::move(texts);
     if (snapshot.version != currentVersion)

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 /// The store under the data folder: the snapshot "state.json" and one part folder per
@@ -51,12 +52,20 @@ public:
     /// when it does not decode and CorruptDataError for a version other than 1. Never
     /// changes the file.
     [[nodiscard]] std::optional<Snapshot> load() const;
+    /// The snapshot's text as loaded, followed by room for the JSON reader's padding; `owner` keeps its
+    /// memory (the file mapped, or a buffer it was read into).
+    struct LoadedText
+    {
+        std::shared_ptr<const void> owner;
+        QByteArrayView text;
+    };
+
     /// The snapshot's text as it is on disk, for decode; none before the first save. Throws FileError.
-    [[nodiscard]] std::optional<QByteArray> loadText() const;
+    [[nodiscard]] std::optional<LoadedText> loadText() const;
     /// Throws DecodingError when `text` does not decode and CorruptDataError for a version other than 1.
     /// `itemTexts`, if given, receives each item's text as `text` spells it, in order, or stays empty
     /// when they could not be told apart.
-    [[nodiscard]] static Snapshot decode(const QByteArray &text, QList<QByteArrayView> *itemTexts = nullptr);
+    [[nodiscard]] static Snapshot decode(const LoadedText &text, QList<QByteArrayView> *itemTexts = nullptr);
 
     /// Replaces "state.json" atomically: on any failure the previous file stays whole.
     /// Throws EncodingError or FileError.

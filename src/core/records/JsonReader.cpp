@@ -335,17 +335,30 @@ std::shared_ptr<const JsonReader::Document> JsonReader::parsed(const QByteArray 
 std::optional<JsonReader> JsonReader::parseListed(const QByteArray &json, std::string_view key,
                                                   const ListedObjectCount &count, const ListedObjectRead &read)
 {
+    simdjson::padded_string copy;
+    const simdjson::padded_string_view text = padded(json, copy);
+    // The texts handed over lie in `json` itself, also when it was read from a padded copy.
+    return parseListed(
+        QByteArrayView(text.data(), qsizetype(text.size())), key, count,
+        [&](const JsonReader &object, QByteArrayView objectText) {
+            read(object, QByteArrayView(json.constData() + (objectText.data() - text.data()), objectText.size()));
+        });
+}
+
+std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::string_view key,
+                                                  const ListedObjectCount &count, const ListedObjectRead &read)
+{
     simdjson::dom::parser objectParser;
     // Each object sits two levels down in the whole document.
     if (objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS)
         return std::nullopt;
-    simdjson::padded_string copy;
-    const simdjson::padded_string_view text = padded(json, copy);
+    const std::string_view text(json.data(), std::size_t(json.size()));
     const std::optional<ListedSpans> spans = findListedObjects(text, key, objectParser);
     if (!spans)
         return std::nullopt;
     // The rest is checked as `parse` checks a whole document: the document with that list emptied.
-    std::shared_ptr<const Document> rest = parsed(json.left(spans->open + 1) + json.mid(spans->close));
+    std::shared_ptr<const Document> rest =
+        parsed(json.first(spans->open + 1).toByteArray() + json.sliced(spans->close).toByteArray());
     if (!rest)
         return std::nullopt;
     const QString listPath = QString::fromUtf8(key.data(), qsizetype(key.size()));

@@ -51,6 +51,10 @@ public:
     [[nodiscard]] static std::optional<JsonReader> parseListed(const QByteArray &json, std::string_view key,
                                                                const ListedObjectCount &count,
                                                                const ListedObjectRead &read);
+    /// The same for a text followed by at least `padding` readable bytes, read in place.
+    [[nodiscard]] static std::optional<JsonReader> parseListed(QByteArrayView paddedJson, std::string_view key,
+                                                               const ListedObjectCount &count,
+                                                               const ListedObjectRead &read);
 
     /// Where the value sits, such as items[2].status. Built only when asked for: a reader of a
     /// member or an element refers to its parent, which must outlive it.
