@@ -91,7 +91,9 @@ void makeLibrary(const QString &data, int count, const QString &target)
     std::printf("library of %d items in %s\n", count, qPrintable(data));
 }
 
-/// Builds the engine on the data folder `runs` times and prints the median and fastest time.
+/// Builds the engine on the data folder `runs` times and prints the first time, the median and the fastest.
+/// The first build in a process touches every page of its memory for the first time, as a user's start
+/// does; later ones reuse the pages the one before gave back to the allocator.
 void timeStart(const QString &data, int runs)
 {
     std::vector<double> times;
@@ -108,9 +110,11 @@ void timeStart(const QString &data, int runs)
         std::ignore = DownloadRepository(folderUrl(data)).load();
         loads.push_back(milliseconds(Clock::now() - started));
     }
-    std::printf("engine start with %lld items: median %.1f ms, fastest %.1f ms (%d runs); of which loading the "
-                "snapshot alone: median %.1f ms\n",
-                qlonglong(count), median(times), *std::min_element(times.begin(), times.end()), runs, median(loads));
+    std::printf(
+        "engine start with %lld items: first in the process %.1f ms; median %.1f ms, fastest %.1f ms (%d runs); "
+        "of which loading the snapshot alone: median %.1f ms\n",
+        qlonglong(count), times.front(), median(times), *std::min_element(times.begin(), times.end()), runs,
+        median(loads));
 }
 
 /// The first save after a start, as a user's first change makes it: from the hand-over until the
@@ -123,7 +127,8 @@ void timeFirstSave(const QString &data)
     const auto saved = Clock::now();
     engine.updateSettings(engine.settings());
     engine.shutdown(); // returns once the snapshot is on disk
-    std::printf("first save after start with %lld items: %.1f ms from the hand-over to the disk (start took %.1f ms)\n",
+    std::printf("first save after start with %lld items: %.1f ms from the hand-over to the disk (start, the first in "
+                "the process, took %.1f ms)\n",
                 qlonglong(engine.items().size()), milliseconds(Clock::now() - saved), opening);
 }
 

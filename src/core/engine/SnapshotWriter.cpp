@@ -32,6 +32,13 @@ void SnapshotWriter::submit(Snapshot snapshot)
     m_changed.notify_all();
 }
 
+bool SnapshotWriter::isSuperseded()
+{
+    std::lock_guard lock(m_mutex);
+    m_gaveWay = !m_gaveWay && m_pending.has_value();
+    return m_gaveWay;
+}
+
 void SnapshotWriter::prime(DownloadRepository::LoadedText text, QList<QByteArrayView> itemTexts)
 {
     std::lock_guard lock(m_mutex);
@@ -53,11 +60,19 @@ void SnapshotWriter::work(std::stop_token stop)
         if (!m_pending)
             return;
         Snapshot snapshot = *std::exchange(m_pending, std::nullopt);
+        const bool carriesProgress = snapshot.carriesProgress;
+        const std::optional<Clock::time_point> previous = snapshot.previous;
         m_writing = true;
         lock.unlock();
-        const Outcome outcome = write(std::move(snapshot));
-        m_report(outcome);
+        const std::optional<Outcome> outcome = write(std::move(snapshot));
+        if (outcome)
+            m_report(*outcome);
         lock.lock();
+        // A snapshot that gave way passes on what it carried, as one replaced while waiting does.
+        if (!outcome && m_pending) {
+            m_pending->carriesProgress = m_pending->carriesProgress || carriesProgress;
+            m_pending->previous = previous;
+        }
         m_writing = false;
         m_changed.notify_all();
     }
@@ -93,13 +108,15 @@ bool SnapshotWriter::isOnDisk(const Snapshot &snapshot) const
         && m_repository.stateStamp() == m_onDisk->file;
 }
 
-SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
+std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(Snapshot snapshot)
 {
     Outcome outcome{snapshot.taken, snapshot.carriesProgress, snapshot.previous, std::nullopt};
     // A save that would write what the file already holds, as a shutdown right after the last
     // change makes, leaves it as it is.
-    if (isOnDisk(snapshot))
+    if (isOnDisk(snapshot)) {
+        m_gaveWay = false;
         return outcome;
+    }
     m_onDisk.reset();
     std::vector<Row> rows(snapshot.items.cbegin(), snapshot.items.cend());
     // Most items of a large library stay as they were between two writes: their texts are reused, those
@@ -126,7 +143,8 @@ SnapshotWriter::Outcome SnapshotWriter::write(Snapshot snapshot)
         }
         // Let go of the list before the slow part, so the main thread's next change need not copy it.
         snapshot.items = {};
-        m_repository.write(snapshot.settings, pieces(texts));
+        if (!m_repository.write(snapshot.settings, pieces(texts), [this] { return isSuperseded(); }))
+            return std::nullopt;
         m_written = std::move(written);
         if (const auto stamp = m_repository.stateStamp())
             m_onDisk = Written{snapshot.settings, std::move(rows), *stamp};

@@ -102,7 +102,11 @@ private:
     void work(std::stop_token stop);
     /// The items' texts as pieces to write, one item each or several joined by commas.
     [[nodiscard]] QList<QByteArrayView> pieces(const QList<QByteArrayView> &texts) const;
-    [[nodiscard]] Outcome write(Snapshot snapshot);
+    /// None when a newer snapshot overtook it before its flush: the file stays as it was.
+    [[nodiscard]] std::optional<Outcome> write(Snapshot snapshot);
+    /// Whether the write under way gives way to the newer snapshot waiting; never twice in a row, so that
+    /// a steady stream of changes still reaches the disk.
+    [[nodiscard]] bool isSuperseded();
 
     DownloadRepository m_repository;
     Report m_report;
@@ -112,6 +116,8 @@ private:
     QHash<QUuid, EncodedItem> m_written;
     /// The last write, while nothing else is known to have changed the file; the writer thread's own.
     std::optional<Written> m_onDisk;
+    /// The last write gave way to a newer one; the writer thread's own.
+    bool m_gaveWay = false;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<Snapshot> m_pending;

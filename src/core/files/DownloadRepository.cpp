@@ -177,7 +177,8 @@ void writeAll(int descriptor, const QList<QByteArrayView> &pieces, const QString
 
 /// A temporary file next to `path`, flushed to disk, then renamed over it. The file is
 /// readable by its owner only: it holds every link, with any password in it.
-void writeAtomically(const QString &path, const QList<QByteArrayView> &pieces)
+/// False, leaving the file as it was, when `superseded` says before the flush that a newer text is on its way.
+bool writeAtomically(const QString &path, const QList<QByteArrayView> &pieces, const std::function<bool()> &superseded)
 {
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int opened = ::mkostemp(temporary.data(), O_CLOEXEC); // created 0600
@@ -186,6 +187,10 @@ void writeAtomically(const QString &path, const QList<QByteArrayView> &pieces)
     const Descriptor descriptor(opened);
     try {
         writeAll(descriptor.get(), pieces, path);
+        if (superseded && superseded()) {
+            ::unlink(temporary.constData());
+            return false;
+        }
         if (::fdatasync(descriptor.get()) != 0)
             throw FileError::fromErrno(path);
         if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
@@ -194,6 +199,7 @@ void writeAtomically(const QString &path, const QList<QByteArrayView> &pieces)
         ::unlink(temporary.constData());
         throw;
     }
+    return true;
 }
 
 DownloadRepository::Snapshot decodeSnapshot(QByteArrayView bytes)
@@ -292,7 +298,8 @@ void DownloadRepository::save(const DownloadSettings &settings, const QList<Down
     write(settings, QList<QByteArrayView>(texts.cbegin(), texts.cend()));
 }
 
-void DownloadRepository::write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts) const
+bool DownloadRepository::write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts,
+                               const std::function<bool()> &superseded) const
 {
     JsonWriter head;
     head.beginObject();
@@ -310,7 +317,7 @@ void DownloadRepository::write(const DownloadSettings &settings, const QList<QBy
         pieces.append(text);
     }
     pieces.append(QByteArrayView("]}"));
-    writeAtomically(stateURL().toLocalFile(), pieces);
+    return writeAtomically(stateURL().toLocalFile(), pieces, superseded);
 }
 
 std::optional<DownloadRepository::FileStamp> DownloadRepository::stateStamp() const

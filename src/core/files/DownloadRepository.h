@@ -73,7 +73,10 @@ public:
     /// Replaces "state.json" atomically with the snapshot of `settings` around the items' JSON texts, for
     /// a caller that keeps them: each text is one item's, or several items' already joined by commas. The
     /// texts are written from where they lie, never joined in memory. Throws EncodingError or FileError.
-    void write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts) const;
+    /// When `superseded` answers true once the text is out, before it is flushed, the file is left as it was
+    /// and the answer is false.
+    bool write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts,
+               const std::function<bool()> &superseded = {}) const;
     /// The stamp of "state.json" as it is now; none when there is none.
     [[nodiscard]] std::optional<FileStamp> stateStamp() const;
 
