@@ -20,9 +20,11 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +188,29 @@ TEST_F(DownloadManagerTest, SavesAfterAStartKeepTheLoadedTextsAndWriteWhatAFresh
     ASSERT_TRUE(harness.waitForSavedLibrary());
     EXPECT_TRUE(savedState().contains("\"id\": \"" + SavedForm::uuidText(loaded.at(0).id).toUtf8() + '"'));
     EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, loaded.mid(0, 2) + loaded.mid(3));
+}
+
+TEST_F(DownloadManagerTest, ASaveOfWhatTheFileAlreadyHoldsLeavesItAsItIs)
+{
+    const DownloadSettings settings = DownloadSettings::forDirectory(folder(harness.targetPath()));
+    saveLibrary(settings, {httpItem(DownloadStatus::completed), httpItem(DownloadStatus::failed)});
+    const QByteArray state = QFile::encodeName(harness.dataPath() + u"/state.json"_s);
+    const auto stamp = [&state] {
+        struct stat status = {};
+        EXPECT_EQ(::stat(state.constData(), &status), 0);
+        return std::tuple(status.st_ino, status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    };
+    DownloadManager &engine = harness.open();
+    engine.updateSettings(settings);
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    const auto written = stamp();
+
+    engine.shutdown(); // nothing changed since: returns with the file untouched
+    EXPECT_EQ(stamp(), written);
+    // A file that something else replaced or removed is written again.
+    QFile::remove(QString::fromLocal8Bit(state));
+    engine.updateSettings(settings);
+    EXPECT_TRUE(harness.waitForSavedLibrary());
 }
 
 TEST_F(DownloadManagerTest, AnUnreadableSnapshotStopsTheEngineAndStaysUntouched)

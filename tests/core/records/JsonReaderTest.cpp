@@ -62,6 +62,10 @@ TEST(JsonReaderTest, ParseListedHandsOverTheLastListsObjectsAsTheDocumentSpellsT
          "{ \"items\" : [ {\"n\":6} ,\n\t{ \"n\" : 7 } \r\n] }",
          {6, 7},
          {R"({"n":6})", R"({ "n" : 7 })"}},
+        {"escaped quotes and backslashes in texts",
+         R"({"s\"":"\\","items":[{"s":"\\\"}],","n":8},{"s":"a\\","n":9}],"t":"]\""})",
+         {8, 9},
+         {R"({"s":"\\\"}],","n":8})", R"({"s":"a\\","n":9})"}},
         {"an empty list", R"({"items":[],"version":1})", {}, {}},
     };
     for (const ListedCase &test : cases) {
