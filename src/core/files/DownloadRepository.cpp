@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -217,17 +218,24 @@ DownloadRepository::Snapshot decodeSnapshot(QByteArrayView bytes)
 std::optional<DownloadRepository::Snapshot> decodeItemByItem(QByteArrayView bytes, QList<QByteArrayView> &itemTexts)
 {
     QList<DownloadItem> items;
+    DownloadItem *itemSlots = nullptr;
+    QByteArrayView *textSlots = nullptr;
+    // A start spends most of its time touching fresh memory for the items; a few threads share that.
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
     try {
         const std::optional<JsonReader> json = JsonReader::parseListed(
             bytes, "items",
             [&](qsizetype count) {
-                items.reserve(count);
-                itemTexts.reserve(count);
+                items.resize(count);
+                itemTexts.resize(count);
+                itemSlots = items.data();
+                textSlots = itemTexts.data();
             },
-            [&](const JsonReader &item, QByteArrayView text) {
-                items.append(RecordJson::fromJson<DownloadItem>(item));
-                itemTexts.append(text);
-            });
+            [&](const JsonReader &item, QByteArrayView text, qsizetype index) {
+                itemSlots[index] = RecordJson::fromJson<DownloadItem>(item);
+                textSlots[index] = text;
+            },
+            workers);
         if (json) {
             return DownloadRepository::Snapshot{
                 json->member(u"version").integer(),

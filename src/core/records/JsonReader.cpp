@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <system_error>
+#include <exception>
 #include <vector>
 
 using simdjson::dom::element_type;
@@ -333,45 +336,98 @@ std::shared_ptr<const JsonReader::Document> JsonReader::parsed(const QByteArray 
 }
 
 std::optional<JsonReader> JsonReader::parseListed(const QByteArray &json, std::string_view key,
-                                                  const ListedObjectCount &count, const ListedObjectRead &read)
+                                                  const ListedObjectCount &count, const ListedObjectRead &read,
+                                                  int workers)
 {
     simdjson::padded_string copy;
     const simdjson::padded_string_view text = padded(json, copy);
     // The texts handed over lie in `json` itself, also when it was read from a padded copy.
     return parseListed(
         QByteArrayView(text.data(), qsizetype(text.size())), key, count,
-        [&](const JsonReader &object, QByteArrayView objectText) {
-            read(object, QByteArrayView(json.constData() + (objectText.data() - text.data()), objectText.size()));
-        });
+        [&](const JsonReader &object, QByteArrayView objectText, qsizetype index) {
+            read(object, QByteArrayView(json.constData() + (objectText.data() - text.data()), objectText.size()),
+                 index);
+        },
+        workers);
 }
 
 std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::string_view key,
-                                                  const ListedObjectCount &count, const ListedObjectRead &read)
+                                                  const ListedObjectCount &count, const ListedObjectRead &read,
+                                                  int workers)
 {
-    simdjson::dom::parser objectParser;
-    // Each object sits two levels down in the whole document.
-    if (objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS)
-        return std::nullopt;
+    simdjson::dom::parser keyParser;
     const std::string_view text(json.data(), std::size_t(json.size()));
-    const std::optional<ListedSpans> spans = findListedObjects(text, key, objectParser);
+    const std::optional<ListedSpans> spans = findListedObjects(text, key, keyParser);
     if (!spans)
         return std::nullopt;
     // The rest is checked as `parse` checks a whole document: the document with that list emptied.
-    std::shared_ptr<const Document> rest =
-        parsed(json.first(spans->open + 1).toByteArray() + json.sliced(spans->close).toByteArray());
+    const QByteArray restText = json.first(spans->open + 1).toByteArray() + json.sliced(spans->close).toByteArray();
+    std::shared_ptr<const Document> rest = parsed(restText);
     if (!rest)
         return std::nullopt;
     const QString listPath = QString::fromUtf8(key.data(), qsizetype(key.size()));
-    // The objects' readers share the rest's memos.
-    const JsonReader list(rest, listPath);
-    count(spans->objects.size());
-    for (qsizetype index = 0; index < spans->objects.size(); ++index) {
-        const auto [offset, length] = spans->objects.at(index);
-        simdjson::dom::element object;
-        // Read in place: the rest of the document follows each object, so the padding is there.
-        if (objectParser.parse(text.data() + offset, std::size_t(length), false).get(object) != simdjson::SUCCESS)
-            return std::nullopt;
-        read(JsonReader(object, &list, {}, index), QByteArrayView(json.constData() + offset, length));
+    const qsizetype total = spans->objects.size();
+    count(total);
+
+    /// How a run of objects ended: at the place of its first failure, with the exception `read` threw
+    /// there (none: simdjson refused the object), or at none.
+    struct Run
+    {
+        qsizetype failedAt = -1;
+        std::exception_ptr error;
+    };
+    // A run of fewer objects than this is not worth a thread.
+    constexpr qsizetype objectsPerWorker = 2048;
+    const auto runs = std::size_t(std::clamp<qsizetype>(total / objectsPerWorker, 1, std::max(workers, 1)));
+    std::vector<Run> outcomes(runs);
+    const auto readRun = [&](std::size_t run) {
+        const qsizetype first = total * qsizetype(run) / qsizetype(runs);
+        const qsizetype last = total * qsizetype(run + 1) / qsizetype(runs);
+        Run &outcome = outcomes[run];
+        // Each run has a parser and URL memos of its own; the first uses the rest's.
+        const std::shared_ptr<const Document> document = run == 0 ? rest : parsed(restText);
+        simdjson::dom::parser objectParser;
+        // Each object sits two levels down in the whole document.
+        if (!document || objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS) {
+            outcome.failedAt = first;
+            return;
+        }
+        const JsonReader list(document, listPath);
+        for (qsizetype index = first; index < last; ++index) {
+            const auto [offset, length] = spans->objects.at(index);
+            simdjson::dom::element object;
+            // Read in place: the rest of the document follows each object, so the padding is there.
+            if (objectParser.parse(text.data() + offset, std::size_t(length), false).get(object) != simdjson::SUCCESS) {
+                outcome.failedAt = index;
+                return;
+            }
+            try {
+                read(JsonReader(object, &list, {}, index), QByteArrayView(json.constData() + offset, length), index);
+            } catch (...) {
+                outcome = {index, std::current_exception()};
+                return;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        std::vector<std::size_t> here{0};
+        for (std::size_t run = 1; run < runs; ++run) {
+            try {
+                threads.emplace_back(readRun, run);
+            } catch (const std::system_error &) {
+                here.push_back(run); // no thread to spare: read here
+            }
+        }
+        for (const std::size_t run : here)
+            readRun(run);
+    }
+    for (const Run &outcome : outcomes) {
+        if (outcome.failedAt < 0)
+            continue;
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        return std::nullopt;
     }
     return JsonReader(std::move(rest), QString());
 }

@@ -39,22 +39,24 @@ public:
 
     /// Called once with the number of objects in the list, before the first of them.
     using ListedObjectCount = std::function<void(qsizetype count)>;
-    /// Called with each object of a list and its text as the document spells it.
-    using ListedObjectRead = std::function<void(const JsonReader &object, QByteArrayView text)>;
+    /// Called with each object of a list, its text as the document spells it and its place in the list.
+    using ListedObjectRead = std::function<void(const JsonReader &object, QByteArrayView text, qsizetype index)>;
 
     /// A document read as `parse` reads it, except for the list under the top object's member `key`
-    /// (its last occurrence): each of its objects is parsed on its own and handed to `read` in order,
-    /// so that a long list never needs the memory of a whole parsed document. Returns the top, where
-    /// that member then holds an empty list. None when the document is not an object whose `key` lists
-    /// objects, or when simdjson refuses it; `parse` then reads it and names the fault. Exceptions of
-    /// `read` pass through.
+    /// (its last occurrence): each of its objects is parsed on its own and handed to `read`, so that a long
+    /// list never needs the memory of a whole parsed document. Returns the top, where that member then
+    /// holds an empty list. None when the document is not an object whose `key` lists objects, or when
+    /// simdjson refuses it; `parse` then reads it and names the fault. An exception of `read` passes
+    /// through: that of the first object that failed, as if they were read in order.
+    /// With `workers` above 1, a long list is read in that many runs of objects, in order within each
+    /// run, the runs at once on threads of their own: `read` must then take objects from several threads.
     [[nodiscard]] static std::optional<JsonReader> parseListed(const QByteArray &json, std::string_view key,
                                                                const ListedObjectCount &count,
-                                                               const ListedObjectRead &read);
+                                                               const ListedObjectRead &read, int workers = 1);
     /// The same for a text followed by at least `padding` readable bytes, read in place.
     [[nodiscard]] static std::optional<JsonReader> parseListed(QByteArrayView paddedJson, std::string_view key,
                                                                const ListedObjectCount &count,
-                                                               const ListedObjectRead &read);
+                                                               const ListedObjectRead &read, int workers = 1);
 
     /// Where the value sits, such as items[2].status. Built only when asked for: a reader of a
     /// member or an element refers to its parent, which must outlive it.

@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +29,7 @@ Listed listed(const QByteArray &json)
     Listed result;
     result.top = JsonReader::parseListed(
         json, "items", [&result](qsizetype count) { result.count = count; },
-        [&result](const JsonReader &object, QByteArrayView text) {
+        [&result](const JsonReader &object, QByteArrayView text, qsizetype) {
             result.numbers.append(object.member(u"n").integer());
             result.texts.append(text.toByteArray());
             result.paths.append(object.path());
@@ -90,6 +92,48 @@ TEST(JsonReaderTest, ParseListedNamesEachObjectByItsPlaceInTheList)
     } catch (const DecodingError &error) {
         EXPECT_EQ(error.path(), u"items[1].n"_s);
     }
+}
+
+TEST(JsonReaderTest, ParseListedOnThreadsHandsOverEveryObjectOnceAndTheFirstFailure)
+{
+    // Long enough for runs on four threads; `fault` spells the objects at some places otherwise.
+    const auto document = [](const QMap<qsizetype, QByteArray> &fault) {
+        QByteArray json = R"({"version":1,"items":[)";
+        for (qsizetype index = 0; index < 10'000; ++index) {
+            json += index > 0 ? "," : "";
+            json += fault.value(index, R"({"n":)" + QByteArray::number(index) + "}");
+        }
+        return json + "]}";
+    };
+    const auto read = [](const QByteArray &json, std::vector<qint64> &numbers, std::vector<QByteArray> &texts) {
+        return JsonReader::parseListed(
+            json, "items",
+            [&](qsizetype count) {
+                numbers.assign(std::size_t(count), -1);
+                texts.resize(std::size_t(count));
+            },
+            [&](const JsonReader &object, QByteArrayView text, qsizetype index) {
+                numbers[std::size_t(index)] = object.member(u"n").integer();
+                texts[std::size_t(index)] = text.toByteArray();
+            },
+            4);
+    };
+    std::vector<qint64> numbers;
+    std::vector<QByteArray> texts;
+    ASSERT_TRUE(read(document({}), numbers, texts).has_value());
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        ASSERT_EQ(numbers[index], qint64(index));
+        ASSERT_EQ(texts[index], R"({"n":)" + QByteArray::number(qint64(index)) + "}");
+    }
+
+    // The fault nearest the start counts, whichever thread meets it first.
+    try {
+        (void)read(document({{1'000, R"({"n":"x"})"}, {9'000, R"({"n":1,})"}}), numbers, texts);
+        ADD_FAILURE() << "read";
+    } catch (const DecodingError &error) {
+        EXPECT_EQ(error.path(), u"items[1000].n"_s);
+    }
+    EXPECT_FALSE(read(document({{1'000, R"({"n":1,})"}, {9'000, R"({"n":"x"})"}}), numbers, texts).has_value());
 }
 
 TEST(JsonReaderTest, ParseListedLeavesDocumentsOfAnotherShapeOrWithFaultsToParse)
