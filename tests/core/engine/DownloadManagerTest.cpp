@@ -192,8 +192,9 @@ TEST_F(DownloadManagerTest, SavesAfterAStartKeepTheLoadedTextsAndWriteWhatAFresh
 
 TEST_F(DownloadManagerTest, ASaveOfWhatTheFileAlreadyHoldsLeavesItAsItIs)
 {
-    const DownloadSettings settings = DownloadSettings::forDirectory(folder(harness.targetPath()));
-    saveLibrary(settings, {httpItem(DownloadStatus::completed), httpItem(DownloadStatus::failed)});
+    // Another folder than the harness sets, so that opening saves.
+    saveLibrary(DownloadSettings::forDirectory(folder(u"/tmp"_s)),
+                {httpItem(DownloadStatus::completed), httpItem(DownloadStatus::failed)});
     const QByteArray state = QFile::encodeName(harness.dataPath() + u"/state.json"_s);
     const auto stamp = [&state] {
         struct stat status = {};
@@ -201,7 +202,6 @@ TEST_F(DownloadManagerTest, ASaveOfWhatTheFileAlreadyHoldsLeavesItAsItIs)
         return std::tuple(status.st_ino, status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     };
     DownloadManager &engine = harness.open();
-    engine.updateSettings(settings);
     ASSERT_TRUE(harness.waitForSavedLibrary());
     const auto written = stamp();
 
@@ -209,7 +209,7 @@ TEST_F(DownloadManagerTest, ASaveOfWhatTheFileAlreadyHoldsLeavesItAsItIs)
     EXPECT_EQ(stamp(), written);
     // A file that something else replaced or removed is written again.
     QFile::remove(QString::fromLocal8Bit(state));
-    engine.updateSettings(settings);
+    engine.updateSettings(engine.settings());
     EXPECT_TRUE(harness.waitForSavedLibrary());
 }
 
