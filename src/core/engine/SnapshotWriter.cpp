@@ -48,7 +48,10 @@ void SnapshotWriter::prime(DownloadRepository::LoadedText text, QList<QByteArray
 void SnapshotWriter::waitUntilWritten()
 {
     std::unique_lock lock(m_mutex);
+    ++m_waiting;
+    m_changed.notify_all();
     m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
+    --m_waiting;
 }
 
 void SnapshotWriter::work(std::stop_token stop)
@@ -64,7 +67,9 @@ void SnapshotWriter::work(std::stop_token stop)
         const std::optional<Clock::time_point> previous = snapshot.previous;
         m_writing = true;
         lock.unlock();
+        const auto started = Clock::now();
         const std::optional<Outcome> outcome = write(std::move(snapshot));
+        const auto took = Clock::now() - started;
         if (outcome)
             m_report(*outcome);
         lock.lock();
@@ -75,6 +80,11 @@ void SnapshotWriter::work(std::stop_token stop)
         }
         m_writing = false;
         m_changed.notify_all();
+        // After a write, rest as long as it took, so that the disk is left to the downloads at least
+        // half of the time; the changes made meanwhile go out together. Whoever waits for the disk, or a
+        // stop, ends the rest at once.
+        if (outcome)
+            m_changed.wait_for(lock, stop, took, [this] { return m_waiting > 0; });
     }
 }
 
