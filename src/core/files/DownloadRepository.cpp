@@ -226,7 +226,11 @@ std::optional<DownloadRepository::Snapshot> decodeItemByItem(QByteArrayView byte
         const std::optional<JsonReader> json = JsonReader::parseListed(
             bytes, "items",
             [&](qsizetype count) {
-                items.resize(count);
+                // Room before the first item: new downloads go to the top of the list, and the first of
+                // them would otherwise move every item into fresh memory.
+                constexpr qsizetype room = 64;
+                items.resize(room + count);
+                items.remove(0, room);
                 itemTexts.resize(count);
                 itemSlots = items.data();
                 textSlots = itemTexts.data();
