@@ -293,41 +293,36 @@ TEST_F(FileAssemblerTest, CreatesAMissingDestinationWithItsParents)
     EXPECT_EQ(readFile(saved.toLocalFile()), "abc");
 }
 
-TEST_F(FileAssemblerTest, AMissingPartFailsWithTheSystemsErrorAndLeavesNothing)
+TEST_F(FileAssemblerTest, AMissingOrUnreadablePartFailsWithTheSystemsErrorAndLeavesNothing)
 {
-    const QList<QByteArray> contents = {"abc", "de"};
-    QList<QUrl> parts = makeParts(contents);
-    const QString missing = QDir(partsFolder()).filePath(QStringLiteral("9.part"));
-    parts.insert(1, QUrl::fromLocalFile(missing));
+    struct PartCase
+    {
+        const char *description;
+        bool folder; // a folder opens for reading, but no read of it succeeds
+        int code;
+    };
+    const QList<PartCase> cases = {{"missing", false, ENOENT}, {"a folder", true, EISDIR}};
+    for (const PartCase &partCase : cases) {
+        SCOPED_TRACE(partCase.description);
+        // A first part of several chunks, so a copy was under way when the bad part came.
+        const QList<QByteArray> contents = {pattern(3 * mebibyte, 'u'), "de"};
+        QList<QUrl> parts = makeParts(contents);
+        const QString bad = QDir(partsFolder()).filePath(QStringLiteral("9.part"));
+        if (partCase.folder)
+            ASSERT_TRUE(QDir().mkpath(bad));
+        parts.insert(1, QUrl::fromLocalFile(bad));
 
-    try {
-        (void)assemble(parts, QStringLiteral("report.pdf"));
-        ADD_FAILURE() << "assembled with a missing part";
-    } catch (const FileError &error) {
-        EXPECT_EQ(error.code(), ENOENT);
-        EXPECT_EQ(error.path(), missing);
+        try {
+            (void)assemble(parts, QStringLiteral("report.pdf"));
+            ADD_FAILURE() << "assembled with a bad part";
+        } catch (const FileError &error) {
+            EXPECT_EQ(error.code(), partCase.code);
+            EXPECT_EQ(error.path(), bad);
+        }
+        EXPECT_EQ(entries(destination()), QStringList());
+        expectPartsUnchanged({parts[0], parts[2]}, contents);
+        QDir(bad).removeRecursively();
     }
-    EXPECT_EQ(entries(destination()), QStringList());
-    expectPartsUnchanged({parts[0], parts[2]}, contents);
-}
-
-TEST_F(FileAssemblerTest, APartThatCannotBeReadFailsWithTheSystemsErrorAndLeavesNothing)
-{
-    const QList<QByteArray> contents = {pattern(3 * mebibyte, 'u'), "de"};
-    QList<QUrl> parts = makeParts(contents);
-    const QString folder = QDir(partsFolder()).filePath(QStringLiteral("9.part"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    parts.insert(1, QUrl::fromLocalFile(folder));
-
-    try {
-        (void)assemble(parts, QStringLiteral("report.pdf"));
-        ADD_FAILURE() << "assembled with a folder as a part";
-    } catch (const FileError &error) {
-        EXPECT_EQ(error.code(), EISDIR);
-        EXPECT_EQ(error.path(), folder);
-    }
-    EXPECT_EQ(entries(destination()), QStringList());
-    expectPartsUnchanged({parts[0], parts[2]}, contents);
 }
 
 // The tests run as root, whom file modes do not stop, so these folders refuse writes for other reasons.
