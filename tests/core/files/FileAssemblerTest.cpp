@@ -308,8 +308,9 @@ TEST_F(FileAssemblerTest, AMissingOrUnreadablePartFailsWithTheSystemsErrorAndLea
         const QList<QByteArray> contents = {pattern(3 * mebibyte, 'u'), "de"};
         QList<QUrl> parts = makeParts(contents);
         const QString bad = QDir(partsFolder()).filePath(QStringLiteral("9.part"));
-        if (partCase.folder)
+        if (partCase.folder) {
             ASSERT_TRUE(QDir().mkpath(bad));
+        }
         parts.insert(1, QUrl::fromLocalFile(bad));
 
         try {
