@@ -20,7 +20,9 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,9 @@ namespace {
 // up to three times slower on the machine measured (bench/README.md), smaller ones were not.
 constexpr qsizetype chunkSize = 512 * 1024;
 constexpr int nameAttempts = 10'000;
+// How much of the copy may wait in the page cache before its write to the disk is started, so
+// that the disk writes while the copy goes on and the flush before the final name finds little left.
+constexpr qint64 writeBackStep = 8 * 1024 * 1024;
 
 void throwIfStopped(const std::stop_token &stop)
 {
@@ -48,6 +53,26 @@ QString temporaryName(const QList<QUrl> &parts)
     return QStringLiteral(".%1.download").arg(uuid.toString(QUuid::WithoutBraces).toUpper());
 }
 
+/// Reads up to one chunk; 0 at the end of the file.
+qsizetype readChunk(int descriptor, char *buffer, const QString &path)
+{
+    for (;;) {
+        const ssize_t length = ::read(descriptor, buffer, chunkSize);
+        if (length >= 0)
+            return length;
+        if (errno != EINTR)
+            throw FileError::fromErrno(path);
+    }
+}
+
+/// Whether the kernel's copy between files always writes the bytes anew on the file system of
+/// `descriptor`. Where a file system can share blocks between files, the kernel may clone instead.
+bool copiesEveryByte(int descriptor)
+{
+    struct statfs info = {};
+    return ::fstatfs(descriptor, &info) == 0 && (info.f_type == EXT4_SUPER_MAGIC || info.f_type == TMPFS_MAGIC);
+}
+
 /// The hidden file that the parts are joined into. Where it can, it starts as the first part
 /// itself, renamed into the target folder, so that part is never copied. Unless it gets its
 /// final name, it goes when this object goes, and a first part it took over returns to its
@@ -65,6 +90,7 @@ public:
         m_descriptor = ::open(m_nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_descriptor < 0)
             throw DownloadError::disk(QStringLiteral("Cannot write to the selected folder."));
+        m_copiesInKernel = copiesEveryByte(m_descriptor);
     }
 
     TemporaryFile(const TemporaryFile &) = delete;
@@ -90,7 +116,29 @@ public:
                 throw FileError::fromErrno(m_path);
             data += written;
             size -= written;
+            m_length += written;
         }
+        startWriteBack();
+    }
+
+    /// Copies up to one chunk from the open part at `partPath` to the end of the file, in the
+    /// kernel where that never shares blocks, else through `buffer`; 0 at the part's end. Throws
+    /// CancellationError, with nothing of the chunk written, once `stop` is requested.
+    qsizetype appendChunk(int part, const QString &partPath, char *buffer, const std::stop_token &stop)
+    {
+        if (m_copiesInKernel) {
+            throwIfStopped(stop);
+            if (const qsizetype length = copyInKernel(part, partPath); length >= 0) {
+                m_length += length;
+                startWriteBack();
+                return length;
+            }
+        }
+        const qsizetype length = readChunk(part, buffer, partPath);
+        // A chunk read after the stop is dropped rather than written.
+        throwIfStopped(stop);
+        append(buffer, length);
+        return length;
     }
 
     /// Flushes the file to permanent storage, then closes it.
@@ -132,14 +180,47 @@ private:
             return false;
         }
         m_firstPart = FirstPart{part, qint64(status.st_size)};
-        m_descriptor = ::open(m_nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (m_descriptor < 0) {
+        m_length = m_writtenBack = m_firstPart->size;
+        // Positioned at the end rather than opened for appending, which the kernel's copy refuses.
+        m_descriptor = ::open(m_nativePath.constData(), O_WRONLY | O_CLOEXEC);
+        if (m_descriptor < 0 || ::lseek(m_descriptor, 0, SEEK_END) < 0) {
             // Thrown from the constructor, so the destructor will not give the part back.
             const FileError error = FileError::fromErrno(m_path);
             discard();
             throw error;
         }
+        m_copiesInKernel = copiesEveryByte(m_descriptor);
         return true;
+    }
+
+    /// Copies up to one chunk from `part` to the end of the file without a pass through user memory;
+    /// -1, with nothing copied, where the kernel cannot copy between these two files.
+    qsizetype copyInKernel(int part, const QString &partPath)
+    {
+        ssize_t copied = 0;
+        do
+            copied = ::copy_file_range(part, nullptr, m_descriptor, nullptr, size_t(chunkSize), 0);
+        while (copied < 0 && errno == EINTR);
+        if (copied >= 0)
+            return copied;
+        const int error = errno;
+        if (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            m_copiesInKernel = false;
+            return -1;
+        }
+        const bool writing = error == ENOSPC || error == EDQUOT || error == EFBIG;
+        throw FileError(error, writing ? m_path : partPath);
+    }
+
+    /// Starts the disk's write of the newest bytes, without waiting for it, once a step's worth has
+    /// gathered. Only a head start: the flush in commit() is what makes the file safe, and finds
+    /// any failure.
+    void startWriteBack()
+    {
+        if (m_length - m_writtenBack < writeBackStep)
+            return;
+        ::sync_file_range(m_descriptor, m_writtenBack, m_length - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+        m_writtenBack = m_length;
     }
 
     /// Gives a first part that was taken over back and removes the file, unless it was moved.
@@ -170,6 +251,9 @@ private:
     QByteArray m_nativePath;
     int m_descriptor = -1;
     std::optional<FirstPart> m_firstPart;
+    bool m_copiesInKernel = false;
+    qint64 m_length = 0;
+    qint64 m_writtenBack = 0;
     bool m_moved = false;
 };
 
@@ -182,18 +266,6 @@ QDir createFolder(const QString &path)
     return QDir(path);
 }
 
-/// Reads up to one chunk; 0 at the end of the file.
-qsizetype readChunk(int descriptor, char *buffer, const QString &path)
-{
-    for (;;) {
-        const ssize_t length = ::read(descriptor, buffer, chunkSize);
-        if (length >= 0)
-            return length;
-        if (errno != EINTR)
-            throw FileError::fromErrno(path);
-    }
-}
-
 /// Appends the part at `path` to `target`; returns its length.
 qint64 appendPart(const QString &path, TemporaryFile &target, char *buffer, const std::stop_token &stop)
 {
@@ -202,12 +274,8 @@ qint64 appendPart(const QString &path, TemporaryFile &target, char *buffer, cons
         throw FileError::fromErrno(path);
     const auto closePart = qScopeGuard([part] { ::close(part); });
     qint64 copied = 0;
-    while (const qsizetype length = readChunk(part, buffer, path)) {
-        // A chunk read after the stop is dropped rather than written.
-        throwIfStopped(stop);
-        target.append(buffer, length);
+    while (const qsizetype length = target.appendChunk(part, path, buffer, stop))
         copied += length;
-    }
     return copied;
 }
 

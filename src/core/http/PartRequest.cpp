@@ -15,6 +15,9 @@
 namespace {
 
 constexpr std::chrono::milliseconds progressInterval{150};
+// How much of the body may wait in the page cache before its write to the disk is started. The
+// disk then writes while the network still delivers, and the flush at the end finds little left.
+constexpr qint64 writeBackStep = 4 * 1024 * 1024;
 
 QByteArray headerLine(const char *name, const QByteArray &value)
 {
@@ -81,6 +84,7 @@ bool PartRequest::didReceiveData(QByteArrayView chunk)
         return false;
     }
     m_received += chunk.size();
+    startWriteBack();
     reportThrottledProgress();
     return true;
 }
@@ -188,6 +192,7 @@ void PartRequest::openPartFile()
         closeHandle();
         throw error;
     }
+    m_writtenBack = m_offset;
 }
 
 void PartRequest::writeChunk(QByteArrayView chunk)
@@ -200,6 +205,18 @@ void PartRequest::writeChunk(QByteArrayView chunk)
             throw FileError::fromErrno(path());
         chunk = chunk.sliced(written);
     }
+}
+
+/// Starts writing the newest bytes to the disk, without waiting for it, once a step's worth has
+/// gathered. Only a head start for the flush at completion, which alone makes the bytes safe: a
+/// failure here is left for that flush to find.
+void PartRequest::startWriteBack()
+{
+    const qint64 end = m_offset + m_received;
+    if (end - m_writtenBack < writeBackStep)
+        return;
+    ::sync_file_range(m_handle, m_writtenBack, end - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+    m_writtenBack = end;
 }
 
 void PartRequest::reportThrottledProgress()

@@ -44,6 +44,7 @@ private:
     [[nodiscard]] std::exception_ptr byteCountResult() const;
     void openPartFile();
     void writeChunk(QByteArrayView chunk);
+    void startWriteBack();
     void reportThrottledProgress();
     void closeHandle();
 
@@ -54,6 +55,8 @@ private:
     const std::function<void(qint64)> m_progress;
     int m_handle = -1;
     qint64 m_received = 0;
+    /// Where in the part file the disk's write-back was last started up to.
+    qint64 m_writtenBack = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastReported;
     std::exception_ptr m_validationError;
 };

@@ -160,6 +160,7 @@ TEST_F(FileAssemblerTest, JoinsThePartsInOrderAndChecksTheTotal)
 {
     const QByteArray large = pattern(2 * mebibyte + 12345, 'a');
     const QByteArray wholeMebibyte = pattern(mebibyte, 'k');
+    const QByteArray longer = pattern(19 * mebibyte + 5, 'l');
     const QList<SizeCase> cases = {
         {"3 and 2 bytes, 5 expected", {"abc", "de"}, 5, QByteArray("abcde")},
         {"3 and 2 bytes, 6 expected", {"abc", "de"}, 6, std::nullopt},
@@ -173,6 +174,10 @@ TEST_F(FileAssemblerTest, JoinsThePartsInOrderAndChecksTheTotal)
          {large, "!", wholeMebibyte},
          large.size() + 1 + wholeMebibyte.size(),
          large + "!" + wholeMebibyte},
+        {"parts longer than the steps in which the disk is asked to write ahead",
+         {wholeMebibyte, longer, "!", longer},
+         wholeMebibyte.size() + 2 * longer.size() + 1,
+         wholeMebibyte + longer + "!" + longer},
     };
     for (const SizeCase &sizeCase : cases) {
         SCOPED_TRACE(sizeCase.description);
@@ -288,22 +293,37 @@ TEST_F(FileAssemblerTest, CreatesAMissingDestinationWithItsParents)
     EXPECT_EQ(readFile(saved.toLocalFile()), "abc");
 }
 
-TEST_F(FileAssemblerTest, AMissingPartFailsWithTheSystemsErrorAndLeavesNothing)
+TEST_F(FileAssemblerTest, AMissingOrUnreadablePartFailsWithTheSystemsErrorAndLeavesNothing)
 {
-    const QList<QByteArray> contents = {"abc", "de"};
-    QList<QUrl> parts = makeParts(contents);
-    const QString missing = QDir(partsFolder()).filePath(QStringLiteral("9.part"));
-    parts.insert(1, QUrl::fromLocalFile(missing));
+    struct PartCase
+    {
+        const char *description;
+        bool folder; // a folder opens for reading, but no read of it succeeds
+        int code;
+    };
+    const QList<PartCase> cases = {{"missing", false, ENOENT}, {"a folder", true, EISDIR}};
+    for (const PartCase &partCase : cases) {
+        SCOPED_TRACE(partCase.description);
+        // A first part of several chunks, so a copy was under way when the bad part came.
+        const QList<QByteArray> contents = {pattern(3 * mebibyte, 'u'), "de"};
+        QList<QUrl> parts = makeParts(contents);
+        const QString bad = QDir(partsFolder()).filePath(QStringLiteral("9.part"));
+        if (partCase.folder) {
+            ASSERT_TRUE(QDir().mkpath(bad));
+        }
+        parts.insert(1, QUrl::fromLocalFile(bad));
 
-    try {
-        (void)assemble(parts, QStringLiteral("report.pdf"));
-        ADD_FAILURE() << "assembled with a missing part";
-    } catch (const FileError &error) {
-        EXPECT_EQ(error.code(), ENOENT);
-        EXPECT_EQ(error.path(), missing);
+        try {
+            (void)assemble(parts, QStringLiteral("report.pdf"));
+            ADD_FAILURE() << "assembled with a bad part";
+        } catch (const FileError &error) {
+            EXPECT_EQ(error.code(), partCase.code);
+            EXPECT_EQ(error.path(), bad);
+        }
+        EXPECT_EQ(entries(destination()), QStringList());
+        expectPartsUnchanged({parts[0], parts[2]}, contents);
+        QDir(bad).removeRecursively();
     }
-    EXPECT_EQ(entries(destination()), QStringList());
-    expectPartsUnchanged({parts[0], parts[2]}, contents);
 }
 
 // The tests run as root, whom file modes do not stop, so these folders refuse writes for other reasons.
@@ -579,6 +599,54 @@ TEST_F(FileAssemblerTest, PartsOnAnotherFileSystemAreCopied)
     EXPECT_TRUE(readFile(saved.toLocalFile()) == contents.join());
     EXPECT_EQ(entries(destination()), QStringList{QStringLiteral("file.bin")});
     expectPartsUnchanged(parts, contents);
+}
+
+TEST_F(FileAssemblerTest, JoinsByteForByteWhereverThePartsAndTheFolderLie)
+{
+    // The kernel copies between files where that never shares blocks, and only on one file system;
+    // elsewhere the bytes pass through the assembler's buffer. Every way must give the same file.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/orvella-join-XXXXXX"));
+    if (!memory.isValid())
+        GTEST_SKIP() << "no /dev/shm";
+    const auto device = [](const QString &path) {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : dev_t(0);
+    };
+    struct Place
+    {
+        const char *description;
+        QString parts;
+        QString destination;
+    };
+    const QList<Place> places = {
+        {"both on the disk", partsFolder(), destination()},
+        {"both in memory", memory.filePath(QStringLiteral("Parts")), memory.filePath(QStringLiteral("Downloads"))},
+        {"parts in memory, folder on the disk", memory.filePath(QStringLiteral("Parts")), destination()},
+        {"parts on the disk, folder in memory", partsFolder(), memory.filePath(QStringLiteral("Downloads"))},
+    };
+    const QList<QByteArray> contents = {pattern(mebibyte + 1, 'p'), pattern(9 * mebibyte + 3, 'q'), "end"};
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.description);
+        QDir(place.destination).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(place.parts));
+        ASSERT_TRUE(QDir().mkpath(place.destination));
+        QList<QUrl> parts;
+        for (qsizetype index = 0; index < contents.size(); ++index) {
+            const QString path = QDir(place.parts).filePath(QStringLiteral("%1.part").arg(index));
+            writeFile(path, contents[index]);
+            parts.append(QUrl::fromLocalFile(path));
+        }
+
+        const QUrl saved = FileAssembler::assemble(parts, QUrl::fromLocalFile(place.destination),
+                                                   QStringLiteral("file.bin"), contents.join().size(), source, {});
+
+        EXPECT_TRUE(readFile(saved.toLocalFile()) == contents.join());
+        EXPECT_EQ(entries(place.destination), QStringList{QStringLiteral("file.bin")});
+        if (device(place.parts) == device(place.destination))
+            expectFirstPartTakenOthersUnchanged(parts, contents);
+        else
+            expectPartsUnchanged(parts, contents);
+    }
 }
 
 /// A fresh folder on a file system that keeps user extended attributes, or none.

@@ -183,6 +183,25 @@ TEST_F(PartRequestTest, FetchesTheRestOfABoundedSegment)
     EXPECT_EQ(counts.last(), 2 * 1024 * 1024);
 }
 
+TEST_F(PartRequestTest, HoldsEveryByteOnceItEndsWhateverTheBodysLength)
+{
+    // Bodies longer than the steps in which the disk is asked to write ahead, started at the
+    // segment's beginning and continued after an odd offset.
+    const qint64 size = 13 * 1024 * 1024 + 11;
+    served.body = TestServer::patternBody(size);
+    server.serve(QStringLiteral("/file"), served);
+    const DownloadSegment segment = bounded(1024 * 1024 + 7, size - 1);
+    for (const qint64 offset : {qint64(0), qint64(3 * 1024 * 1024 + 5)}) {
+        SCOPED_TRACE(offset);
+        writePart(served.body.mid(segment.start, offset) + "bytes past the offset, never counted");
+
+        transfer(remote(size), segment, offset);
+
+        EXPECT_TRUE(partContents() == served.body.mid(segment.start));
+        EXPECT_EQ(progress.last(), *segment.expectedBytes());
+    }
+}
+
 struct HeaderCase
 {
     const char *description;
