@@ -49,7 +49,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: mouse => contextMenu.popup(mouse.x, mouse.y)
+        onClicked: mouse => {
+            contextMenu.active = true
+            contextMenu.item.popup(mouse.x, mouse.y)
+        }
     }
 
     ColumnLayout {
@@ -263,21 +266,28 @@ Item {
         strength: 0.45
     }
 
-    Menu {
+    // Built on the first right click: a menu and its entries for every row in sight would
+    // be most of the work of showing a row.
+    Loader {
         id: contextMenu
-        objectName: "contextMenu"
+        active: false
+        sourceComponent: Menu {
+            id: menu
+            objectName: "contextMenu"
+            parent: row
 
-        Instantiator {
-            model: row.presenter.menu
-            delegate: QtObject {
-                required property var modelData
-                readonly property Item entry: modelData.separator
-                    ? separatorEntry.createObject(null)
-                    : menuEntry.createObject(null, {text: modelData.title, command: modelData.action, name: modelData.name,
-                                                   destructive: modelData.destructive})
+            Instantiator {
+                model: row.presenter.menu
+                delegate: QtObject {
+                    required property var modelData
+                    readonly property Item entry: modelData.separator
+                        ? separatorEntry.createObject(null)
+                        : menuEntry.createObject(null, {text: modelData.title, command: modelData.action, name: modelData.name,
+                                                       destructive: modelData.destructive})
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index, object.entry)
+                onObjectRemoved: (index, object) => menu.removeItem(object.entry)
             }
-            onObjectAdded: (index, object) => contextMenu.insertItem(index, object.entry)
-            onObjectRemoved: (index, object) => contextMenu.removeItem(object.entry)
         }
     }
     Component {
