@@ -1,11 +1,13 @@
 #include "ProgressBarPainter.h"
 
+#include "ProgressBarClock.h"
 #include "ProgressBarLayout.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
 ProgressBarPainter::ProgressBarPainter(QQuickItem *parent)
@@ -19,12 +21,65 @@ double ProgressBarPainter::snappedWidth(double width, double fraction, double pi
     return std::round(width * fraction * pixelRatio) / pixelRatio;
 }
 
-void ProgressBarPainter::setDrawnFraction(double fraction)
+ProgressBarPainter::~ProgressBarPainter()
 {
-    if (fraction == m_drawnFraction)
+    if (ProgressBarClock *clock = ProgressBarClock::existing(); clock && m_running)
+        clock->stop(this);
+}
+
+void ProgressBarPainter::setFillFraction(double fraction)
+{
+    if (fraction == m_target)
         return;
-    m_drawnFraction = fraction;
-    emit drawnFractionChanged();
+    m_target = fraction;
+    emit fillFractionChanged();
+    // The first value of a new bar is drawn at once, as is every value of a still bar.
+    if (!m_animates || !isComponentComplete()) {
+        jumpToTarget();
+        return;
+    }
+    // A new target starts a new animation from where the fill stands.
+    m_from = m_drawn;
+    m_startMs = ProgressBarClock::instance().now();
+    m_running = true;
+    ProgressBarClock::instance().start(this);
+}
+
+void ProgressBarPainter::setAnimates(bool animates)
+{
+    if (animates == m_animates)
+        return;
+    m_animates = animates;
+    if (!animates)
+        jumpToTarget();
+    emit animatesChanged();
+}
+
+bool ProgressBarPainter::advance(double nowMs)
+{
+    const double progress = (nowMs - m_startMs) / durationMs;
+    if (progress >= 1) {
+        m_running = false;
+        m_drawn = m_target;
+    } else {
+        m_drawn = m_from + (m_target - m_from) * std::max(progress, 0.0);
+    }
+    updateFillWidth();
+    return m_running;
+}
+
+double ProgressBarPainter::pixelsPerMs() const
+{
+    return std::abs(m_target - m_from) * width() * pixelRatio() / durationMs;
+}
+
+void ProgressBarPainter::jumpToTarget()
+{
+    if (m_running) {
+        m_running = false;
+        ProgressBarClock::instance().stop(this);
+    }
+    m_drawn = m_target;
     updateFillWidth();
 }
 
@@ -62,10 +117,14 @@ void ProgressBarPainter::geometryChange(const QRectF &newGeometry, const QRectF 
         updateFillWidth();
 }
 
+double ProgressBarPainter::pixelRatio() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
 void ProgressBarPainter::updateFillWidth()
 {
-    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const double drawn = snappedWidth(width(), m_drawnFraction, ratio);
+    const double drawn = snappedWidth(width(), m_drawn, pixelRatio());
     if (drawn == m_fillWidth)
         return;
     m_fillWidth = drawn;

@@ -32,9 +32,7 @@ ProgressBarPainter {
         reduceMotion: bar.reduceMotion
     }
 
-    drawnFraction: layout.clampedFraction
-    Behavior on drawnFraction {
-        enabled: layout.animates
-        NumberAnimation { duration: 180; easing.type: Easing.Linear }
-    }
+    // The painter moves its fill linearly over 0.18 s itself, on a clock shared by all bars.
+    fillFraction: layout.clampedFraction
+    animates: layout.animates
 }
