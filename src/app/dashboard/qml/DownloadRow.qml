@@ -91,7 +91,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    Label {
+                    Text {
                         objectName: "filename"
                         Layout.fillWidth: true
                         Layout.rightMargin: 5
@@ -109,7 +109,7 @@ Item {
                         radius: height / 2
                         color: Qt.rgba(row.toneColor.r, row.toneColor.g, row.toneColor.b, 0.09)
 
-                        Label {
+                        Text {
                             id: badgeText
                             objectName: "statusBadge"
                             anchors.centerIn: parent
@@ -126,7 +126,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 5
 
-                    Label {
+                    Text {
                         objectName: "sourceText"
                         text: row.presenter.sourceText
                         maximumLineCount: 1
@@ -139,13 +139,13 @@ Item {
                         font.pixelSize: Theme.footnoteSize
                         color: AppPalette.secondary
                     }
-                    Label {
+                    Text {
                         text: "·"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.footnoteSize
                         color: AppPalette.secondary
                     }
-                    Label {
+                    Text {
                         objectName: "sizeText"
                         text: row.presenter.sizeText
                         font.family: Theme.fontFamily
@@ -155,7 +155,7 @@ Item {
                     Item {
                         Layout.fillWidth: true
                     }
-                    Label {
+                    Text {
                         visible: row.presenter.isDownloading
                         text: row.presenter.speedText
                         font.family: Theme.figuresFamily
@@ -186,7 +186,7 @@ Item {
                     visible: !row.presenter.isCompleted
                     Layout.fillWidth: true
 
-                    Label {
+                    Text {
                         objectName: "stage"
                         Layout.fillWidth: true
                         text: row.presenter.stage
@@ -195,7 +195,7 @@ Item {
                         font.pixelSize: Theme.captionSize
                         color: AppPalette.secondary
                     }
-                    Label {
+                    Text {
                         visible: text.length > 0
                         text: row.presenter.remainingText
                         font.family: Theme.figuresFamily
