@@ -20,7 +20,6 @@ ProgressBarPainter {
     required divisions
     property bool reduceMotion: Motion.reduced
 
-    objectName: "painter"
     implicitHeight: 6
     Accessible.ignored: true
     markerColor: AppPalette.surface
