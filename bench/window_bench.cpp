@@ -1,6 +1,7 @@
 // Orvella's window under load: a library of 10,000 items and six downloads at eight
 // connections each from 127.0.0.1 for 20 s. Prints the time to the first frame after launch,
-// the main thread's CPU share, and the longest main-thread stall and frame. See README.md.
+// the main thread's time for the six additions, its CPU share, and the longest main-thread stall
+// (with when it came) and frame. See README.md.
 //
 // `window_bench scale`: a library of 50,000 items instead, and what the user does to it:
 // scrolling to the end, typing a search, one status change, Resume All, Pause All and Clear
@@ -193,8 +194,10 @@ private:
 
     void startDownloads()
     {
+        const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID);
         for (const QString &link : std::as_const(m_links))
             m_manager->add(link, std::nullopt, std::nullopt, true);
+        m_addCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
         m_frames = 0;
         m_longestFrame = 0;
         m_cpuAtStart = seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -206,7 +209,11 @@ private:
 
     void tick()
     {
-        m_longestStall = std::max(m_longestStall, m_lastTick.nsecsElapsed() / 1e6 - 5);
+        const double late = m_lastTick.nsecsElapsed() / 1e6 - 5;
+        if (late > m_longestStall) {
+            m_longestStall = late;
+            m_longestStallAt = m_run.nsecsElapsed() / 1e9;
+        }
         m_lastTick.start();
     }
 
@@ -225,11 +232,12 @@ private:
         std::printf("library: %lld items; %lld downloads running at the end, %.0f MB received, %.1f MB/s in all\n",
                     qlonglong(m_manager->items().size()), qlonglong(running), bytes / 1e6,
                     m_manager->totalSpeed() / 1e6);
-        std::printf("first frame: %.2f s after launch (goal 1.5 s or less)\n", m_firstFrame);
-        std::printf("main thread: %.1f%% of one core over %.1f s (goal below 25%%)\n", 100 * cpu / wall, wall);
-        std::printf(
-            "frames: %lld in %.1f s; longest frame %.1f ms; longest main-thread stall %.1f ms (goal 50 ms or less)\n",
-            qlonglong(m_frames), wall, m_longestFrame, m_longestStall);
+        std::printf("first frame: %.2f s after launch (goal 0.25 s or less)\n", m_firstFrame);
+        std::printf("six downloads added: %.1f ms of main-thread CPU\n", 1000 * m_addCpu);
+        std::printf("main thread: %.1f%% of one core over %.1f s (goal 8%% or less)\n", 100 * cpu / wall, wall);
+        std::printf("frames: %lld in %.1f s; longest frame %.1f ms; longest main-thread stall %.1f ms, %.2f s into the "
+                    "run (goal 16 ms or less)\n",
+                    qlonglong(m_frames), wall, m_longestFrame, m_longestStall, m_longestStallAt);
         QCoreApplication::quit();
     }
 
@@ -244,6 +252,8 @@ private:
     double m_cpuAtStart = 0;
     double m_longestFrame = 0;
     double m_longestStall = 0;
+    double m_longestStallAt = 0;
+    double m_addCpu = 0;
     qint64 m_frames = 0;
 };
 

@@ -7,10 +7,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <gmock/gmock.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -71,10 +71,28 @@ protected:
         return accessible->text(QAccessible::Name) + QStringLiteral(" | ") + accessible->text(QAccessible::Description);
     }
 
-    static qreal fillWidth(QQuickItem *bar)
+    static qreal fillWidth(QQuickItem *bar) { return bar->property("fillWidth").toReal(); }
+
+    /// The x centres of the runs of pixels in the bar's marker colour along its middle line,
+    /// as the window draws them; the capsule's round ends are left out.
+    QList<qreal> drawnMarkerCentres(QQuickItem *bar)
     {
-        const QList<QQuickItem *> fills = named(bar, QStringLiteral("fill"));
-        return fills.isEmpty() ? 0 : fills.first()->width();
+        const auto marker = bar->property("markerColor").value<QColor>();
+        window.resize(int(bar->width()), int(bar->height()));
+        const QImage image = window.grabWindow();
+        const int y = int(bar->height() / 2);
+        QList<qreal> centres;
+        int runStart = -1;
+        for (int x = 4; x <= int(bar->width()) - 4; ++x) {
+            const bool isMarker = x < int(bar->width()) - 4 && image.pixelColor(x, y).rgb() == marker.rgb();
+            if (isMarker && runStart < 0)
+                runStart = x;
+            if (!isMarker && runStart >= 0) {
+                centres.append((runStart + x) / 2.0);
+                runStart = -1;
+            }
+        }
+        return centres;
     }
 
     static QVariantMap bar(double fraction, bool animated, int divisions, bool reduceMotion = false)
@@ -101,12 +119,21 @@ TEST_F(ProgressViewsTest, BarClampsItsFill)
 TEST_F(ProgressViewsTest, BarMarksEighths)
 {
     const auto eighths = create("TransferProgressBar", bar(0.5, false, 8));
-    QList<qreal> centres;
-    for (QQuickItem *marker : named(eighths.get(), QStringLiteral("marker")))
-        centres.append(marker->x() + marker->width() / 2);
-    std::sort(centres.begin(), centres.end());
-    EXPECT_THAT(centres, testing::ElementsAre(20, 40, 60, 80, 100, 120, 140));
-    EXPECT_TRUE(named(create("TransferProgressBar", bar(0.5, false, 1)).get(), QStringLiteral("marker")).isEmpty());
+    EXPECT_THAT(drawnMarkerCentres(eighths.get()), testing::ElementsAre(20, 40, 60, 80, 100, 120, 140));
+    eighths->setVisible(false);
+    EXPECT_THAT(drawnMarkerCentres(create("TransferProgressBar", bar(0.5, false, 1)).get()), testing::IsEmpty());
+}
+
+TEST_F(ProgressViewsTest, BarFillMovesInWholePixels)
+{
+    const auto half = create("TransferProgressBar", bar(0.5, false, 1));
+    QSignalSpy moved(half.get(), SIGNAL(fillWidthChanged()));
+    half->setProperty("fraction", 0.502);
+    EXPECT_EQ(fillWidth(half.get()), 80);
+    EXPECT_EQ(moved.count(), 0);
+    half->setProperty("fraction", 0.504);
+    EXPECT_EQ(fillWidth(half.get()), 81);
+    EXPECT_EQ(moved.count(), 1);
 }
 
 TEST_F(ProgressViewsTest, BarJumpsWhenMotionIsReducedAndAnimatesOtherwise)

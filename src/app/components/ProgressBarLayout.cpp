@@ -34,24 +34,6 @@ void ProgressBarLayout::setFraction(double fraction)
         emit clampedFractionChanged();
 }
 
-void ProgressBarLayout::setDivisions(int divisions)
-{
-    if (divisions == m_divisions)
-        return;
-    m_divisions = divisions;
-    emit divisionsChanged();
-    emit markersChanged();
-}
-
-void ProgressBarLayout::setWidth(double width)
-{
-    if (width == m_width)
-        return;
-    m_width = width;
-    emit widthChanged();
-    emit markersChanged();
-}
-
 void ProgressBarLayout::setAnimated(bool animated)
 {
     if (animated == m_animated)

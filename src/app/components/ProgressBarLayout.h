@@ -4,19 +4,16 @@
 #include <QObject>
 #include <QQmlEngine>
 
-/// The geometry of one capsule progress bar: the fraction as drawn (clamped), the
-/// x centres of the division markers, and whether a change of the fraction animates.
+/// The rules of one capsule progress bar: the fraction as drawn (clamped), the x centres
+/// of the division markers, and whether a change of the fraction animates.
 class ProgressBarLayout : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double fraction READ fraction WRITE setFraction NOTIFY fractionChanged)
-    Q_PROPERTY(int divisions READ divisions WRITE setDivisions NOTIFY divisionsChanged)
-    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
     Q_PROPERTY(bool animated READ animated WRITE setAnimated NOTIFY animatedChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(double clampedFraction READ clampedFraction NOTIFY clampedFractionChanged)
-    Q_PROPERTY(QList<double> markers READ markers NOTIFY markersChanged)
     Q_PROPERTY(bool animates READ animates NOTIFY animatesChanged)
 
 public:
@@ -30,34 +27,24 @@ public:
 
     [[nodiscard]] double fraction() const { return m_fraction; }
     void setFraction(double fraction);
-    [[nodiscard]] int divisions() const { return m_divisions; }
-    void setDivisions(int divisions);
-    [[nodiscard]] double width() const { return m_width; }
-    void setWidth(double width);
     [[nodiscard]] bool animated() const { return m_animated; }
     void setAnimated(bool animated);
     [[nodiscard]] bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduceMotion);
 
     [[nodiscard]] double clampedFraction() const { return clamped(m_fraction); }
-    [[nodiscard]] QList<double> markers() const { return markerCentres(m_divisions, m_width); }
     /// Animated and the system does not ask for reduced motion.
     [[nodiscard]] bool animates() const { return m_animated && !m_reduceMotion; }
 
 signals:
     void fractionChanged();
-    void divisionsChanged();
-    void widthChanged();
     void clampedFractionChanged();
-    void markersChanged();
     void animatedChanged();
     void reduceMotionChanged();
     void animatesChanged();
 
 private:
     double m_fraction = 0;
-    int m_divisions = 1;
-    double m_width = 0;
     bool m_animated = false;
     bool m_reduceMotion = false;
 };

@@ -6,7 +6,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Orvella.Components
 
 Item {
@@ -66,51 +65,47 @@ Item {
             ToolTip.delay: 700
             HoverHandler { id: hover }
 
-            ColumnLayout {
-                anchors.fill: parent
-                spacing: 6
-
-                RowLayout {
-                    spacing: 4
-                    Layout.fillWidth: true
-                    Text {
-                        text: cell.label
-                        color: cell.tint
-                        font.family: Theme.monospacedFamily
-                        font.pixelSize: Theme.captionSize
-                        font.weight: Font.DemiBold
-                        Accessible.ignored: true
-                    }
-                    Item { Layout.fillWidth: true }
-                    Text {
-                        text: cell.valueText
-                        color: AppPalette.secondary
-                        font.family: Theme.monospacedFamily
-                        font.pixelSize: Theme.captionSize
-                        font.weight: Font.Medium
-                        Accessible.ignored: true
-                    }
-                }
-                TransferProgressBar {
-                    visible: cell.showsBar
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 6
-                    fraction: cell.fraction
-                    color: cell.tint
-                    animated: cells.animated
-                    divisions: 8
-                }
-                Text {
-                    visible: !cell.showsBar
-                    text: cells.sizeUnknownNote
-                    color: AppPalette.secondary
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.captionSize
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                    Accessible.ignored: true
-                }
-                Item { Layout.fillHeight: true }
+            // Placed by hand rather than by layouts: a cell is drawn in every frame of a running
+            // download, and each item costs the scene walk its time.
+            Text {
+                id: labelText
+                text: cell.label
+                color: cell.tint
+                font.family: Theme.monospacedFamily
+                font.pixelSize: Theme.captionSize
+                font.weight: Font.DemiBold
+                Accessible.ignored: true
+            }
+            Text {
+                // On whole pixels from the right edge, where a layout would put it.
+                x: Math.round(parent.width - Math.ceil(implicitWidth))
+                text: cell.valueText
+                color: AppPalette.secondary
+                font.family: Theme.monospacedFamily
+                font.pixelSize: Theme.captionSize
+                font.weight: Font.Medium
+                Accessible.ignored: true
+            }
+            TransferProgressBar {
+                visible: cell.showsBar
+                y: labelText.height + 6
+                width: parent.width
+                height: 6
+                fraction: cell.fraction
+                color: cell.tint
+                animated: cells.animated
+                divisions: 8
+            }
+            Text {
+                visible: !cell.showsBar
+                y: labelText.height + 6
+                width: parent.width
+                text: cells.sizeUnknownNote
+                color: AppPalette.secondary
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.captionSize
+                elide: Text.ElideRight
+                Accessible.ignored: true
             }
         }
     }

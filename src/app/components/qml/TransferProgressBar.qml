@@ -10,66 +10,28 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Orvella.Components
 
-Item {
+// Track, fill and markers are drawn by one item: a bar is one node of the scene, not nine.
+ProgressBarPainter {
     id: bar
 
     required property real fraction
-    required property color color
+    required color
     required property bool animated
-    required property int divisions
+    required divisions
     property bool reduceMotion: Motion.reduced
 
     implicitHeight: 6
     Accessible.ignored: true
+    markerColor: AppPalette.surface
 
     ProgressBarLayout {
         id: layout
         fraction: bar.fraction
-        divisions: bar.divisions
-        width: bar.width
         animated: bar.animated
         reduceMotion: bar.reduceMotion
     }
 
-    function faded(opacity: real): color {
-        return Qt.rgba(color.r, color.g, color.b, color.a * opacity)
-    }
-
-    property real drawnFraction: layout.clampedFraction
-    Behavior on drawnFraction {
-        enabled: layout.animates
-        NumberAnimation { duration: 180; easing.type: Easing.Linear }
-    }
-
-    Rectangle {
-        objectName: "track"
-        anchors.fill: parent
-        radius: height / 2
-        color: bar.faded(0.12)
-    }
-
-    Rectangle {
-        objectName: "fill"
-        height: parent.height
-        width: bar.width * bar.drawnFraction
-        radius: height / 2
-        visible: width > 0
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: bar.faded(0.65) }
-            GradientStop { position: 1; color: bar.color }
-        }
-    }
-
-    Repeater {
-        model: layout.markers
-        Rectangle {
-            required property real modelData
-            objectName: "marker"
-            x: modelData - width / 2
-            width: 2
-            height: bar.height
-            color: AppPalette.surface
-        }
-    }
+    // The painter moves its fill linearly over 0.18 s itself, on a clock shared by all bars.
+    fillFraction: layout.clampedFraction
+    animates: layout.animates
 }

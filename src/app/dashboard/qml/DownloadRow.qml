@@ -49,7 +49,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: mouse => contextMenu.popup(mouse.x, mouse.y)
+        onClicked: mouse => {
+            contextMenu.active = true
+            contextMenu.item.popup(mouse.x, mouse.y)
+        }
     }
 
     ColumnLayout {
@@ -88,7 +91,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    Label {
+                    Text {
                         objectName: "filename"
                         Layout.fillWidth: true
                         Layout.rightMargin: 5
@@ -106,7 +109,7 @@ Item {
                         radius: height / 2
                         color: Qt.rgba(row.toneColor.r, row.toneColor.g, row.toneColor.b, 0.09)
 
-                        Label {
+                        Text {
                             id: badgeText
                             objectName: "statusBadge"
                             anchors.centerIn: parent
@@ -123,7 +126,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 5
 
-                    Label {
+                    Text {
                         objectName: "sourceText"
                         text: row.presenter.sourceText
                         maximumLineCount: 1
@@ -136,13 +139,13 @@ Item {
                         font.pixelSize: Theme.footnoteSize
                         color: AppPalette.secondary
                     }
-                    Label {
+                    Text {
                         text: "·"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.footnoteSize
                         color: AppPalette.secondary
                     }
-                    Label {
+                    Text {
                         objectName: "sizeText"
                         text: row.presenter.sizeText
                         font.family: Theme.fontFamily
@@ -152,7 +155,7 @@ Item {
                     Item {
                         Layout.fillWidth: true
                     }
-                    Label {
+                    Text {
                         visible: row.presenter.isDownloading
                         text: row.presenter.speedText
                         font.family: Theme.figuresFamily
@@ -183,7 +186,7 @@ Item {
                     visible: !row.presenter.isCompleted
                     Layout.fillWidth: true
 
-                    Label {
+                    Text {
                         objectName: "stage"
                         Layout.fillWidth: true
                         text: row.presenter.stage
@@ -192,7 +195,7 @@ Item {
                         font.pixelSize: Theme.captionSize
                         color: AppPalette.secondary
                     }
-                    Label {
+                    Text {
                         visible: text.length > 0
                         text: row.presenter.remainingText
                         font.family: Theme.figuresFamily
@@ -263,21 +266,28 @@ Item {
         strength: 0.45
     }
 
-    Menu {
+    // Built on the first right click: a menu and its entries for every row in sight would
+    // be most of the work of showing a row.
+    Loader {
         id: contextMenu
-        objectName: "contextMenu"
+        active: false
+        sourceComponent: Menu {
+            id: menu
+            objectName: "contextMenu"
+            parent: row
 
-        Instantiator {
-            model: row.presenter.menu
-            delegate: QtObject {
-                required property var modelData
-                readonly property Item entry: modelData.separator
-                    ? separatorEntry.createObject(null)
-                    : menuEntry.createObject(null, {text: modelData.title, command: modelData.action, name: modelData.name,
-                                                   destructive: modelData.destructive})
+            Instantiator {
+                model: row.presenter.menu
+                delegate: QtObject {
+                    required property var modelData
+                    readonly property Item entry: modelData.separator
+                        ? separatorEntry.createObject(null)
+                        : menuEntry.createObject(null, {text: modelData.title, command: modelData.action, name: modelData.name,
+                                                       destructive: modelData.destructive})
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index, object.entry)
+                onObjectRemoved: (index, object) => menu.removeItem(object.entry)
             }
-            onObjectAdded: (index, object) => contextMenu.insertItem(index, object.entry)
-            onObjectRemoved: (index, object) => contextMenu.removeItem(object.entry)
         }
     }
     Component {
