@@ -208,6 +208,9 @@ Item {
                     Layout.fillWidth: true
                     visible: !row.presenter.isCompleted && row.presenter.detailView !== DownloadRowPresenter.NoDetail
                     active: visible
+                    // Built over the next frames: downloads that start together would otherwise
+                    // build all their connection cells in one frame.
+                    asynchronous: true
                     sourceComponent: row.presenter.detailView === DownloadRowPresenter.Video ? streamsView : connectionsView
                 }
             }
