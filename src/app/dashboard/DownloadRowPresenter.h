@@ -25,6 +25,7 @@ class DownloadRowPresenter : public QObject
     /// The badge's and the bar's colour.
     Q_PROPERTY(Tone tone READ tone NOTIFY itemChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY itemChanged)
+    Q_PROPERTY(bool isActive READ isActive NOTIFY itemChanged)
     Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY itemChanged)
     Q_PROPERTY(QString sourceText READ sourceText NOTIFY itemChanged)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY itemChanged)
@@ -84,6 +85,7 @@ public:
     [[nodiscard]] QString statusTitle() const { return m_item.status.title(); }
     [[nodiscard]] Tone tone() const { return tone(m_item.status); }
     [[nodiscard]] bool isDownloading() const { return m_item.status == DownloadStatus::downloading; }
+    [[nodiscard]] bool isActive() const { return m_item.status.isActive(); }
     [[nodiscard]] bool isCompleted() const { return m_item.status == DownloadStatus::completed; }
     [[nodiscard]] QString sourceText() const { return sourceText(m_item); }
     [[nodiscard]] QString sizeText() const { return sizeText(m_item); }

@@ -208,6 +208,10 @@ Item {
                     Layout.fillWidth: true
                     visible: !row.presenter.isCompleted && row.presenter.detailView !== DownloadRowPresenter.NoDetail
                     active: visible
+                    // A running download's grid is built over the next frames: downloads that start
+                    // together would otherwise build all their cells in one. Any other row builds
+                    // its own at once, so that a row scrolling into sight keeps its height.
+                    asynchronous: row.presenter.isActive
                     sourceComponent: row.presenter.detailView === DownloadRowPresenter.Video ? streamsView : connectionsView
                 }
             }
