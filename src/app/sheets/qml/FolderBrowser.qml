@@ -64,7 +64,6 @@ Dialog {
     palette.buttonText: AppPalette.primary
     palette.base: AppPalette.surface
     palette.button: AppPalette.surface
-    palette.placeholderText: AppPalette.tertiary
     palette.highlight: AppPalette.accent
 
     // Return chooses the folder shown, wherever the focus is, except while a new folder is named.

@@ -55,7 +55,6 @@ Popup {
             palette.buttonText: AppPalette.primary
             palette.base: AppPalette.surface
             palette.button: AppPalette.surface
-            palette.placeholderText: AppPalette.tertiary
             palette.highlight: AppPalette.accent
             palette.highlightedText: "white"
             palette.mid: AppPalette.tertiary

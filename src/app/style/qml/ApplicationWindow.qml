@@ -16,7 +16,6 @@ T.ApplicationWindow {
     palette.button: AppPalette.surface
     palette.buttonText: AppPalette.primary
     palette.brightText: "white"
-    palette.placeholderText: AppPalette.tertiary
     palette.highlight: AppPalette.accent
     palette.highlightedText: "white"
     palette.toolTipBase: AppPalette.surface
