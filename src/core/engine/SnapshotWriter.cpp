@@ -113,8 +113,7 @@ QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArrayView> &texts)
 
 bool SnapshotWriter::isOnDisk(const Snapshot &snapshot) const
 {
-    return m_onDisk && m_onDisk->settings == snapshot.settings
-        && std::equal(m_onDisk->rows.cbegin(), m_onDisk->rows.cend(), snapshot.items.cbegin(), snapshot.items.cend())
+    return m_onDisk && m_onDisk->settings == snapshot.settings && m_onDisk->rows == snapshot.items
         && m_repository.stateStamp() == m_onDisk->file;
 }
 
@@ -128,7 +127,7 @@ std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(Snapshot snapshot)
         return outcome;
     }
     m_onDisk.reset();
-    std::vector<Row> rows(snapshot.items.cbegin(), snapshot.items.cend());
+    const Items rows = snapshot.items;
     // Most items of a large library stay as they were between two writes: their texts are reused, those
     // of items unchanged since the start straight from the loaded snapshot.
     QHash<QUuid, EncodedItem> written;
@@ -151,13 +150,11 @@ std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(Snapshot snapshot)
             texts.append(encoded.constLast());
             written.insert(row.item->id, {row.item, encoded.constLast()});
         }
-        // Let go of the list before the slow part, so the main thread's next change need not copy it.
-        snapshot.items = {};
         if (!m_repository.write(snapshot.settings, pieces(texts), [this] { return isSuperseded(); }))
             return std::nullopt;
         m_written = std::move(written);
         if (const auto stamp = m_repository.stateStamp())
-            m_onDisk = Written{snapshot.settings, std::move(rows), *stamp};
+            m_onDisk = Written{snapshot.settings, rows, *stamp};
         if (!anyLoaded)
             m_loaded = {};
     } catch (...) {

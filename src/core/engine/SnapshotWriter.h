@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SnapshotRow.h"
+#include "engine/SnapshotRows.h"
 #include "files/DownloadRepository.h"
 #include "records/DownloadItem.h"
 #include "records/DownloadSettings.h"
@@ -34,7 +34,7 @@ public:
 
     /// Items as handed over, in the library's order.
     using Row = SnapshotRow;
-    using Items = QList<Row>;
+    using Items = SnapshotRows;
 
     /// One snapshot handed over, with what the engine needs to know of its fate.
     struct Snapshot
@@ -93,7 +93,7 @@ private:
     {
         DownloadSettings settings;
         /// Holding the items keeps each address theirs, so an equal row is the same value.
-        std::vector<Row> rows;
+        Items rows;
         DownloadRepository::FileStamp file;
     };
 
