@@ -135,6 +135,8 @@ DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
             m_items[row].message = u"Ready to resume after restarting the app."_s;
         }
     }
+    // Sized once: growing a large library's index step by step rehashes it and touches fresh memory each time.
+    m_rows.reserve(m_items.size());
     reindexFrom(0);
     // Parts of an item the library does not hold: an add whose save a crash overtook.
     for (const QUuid &id : d->repository.partFolderIds()) {
