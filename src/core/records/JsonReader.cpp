@@ -8,6 +8,7 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -376,24 +377,21 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
         qsizetype failedAt = -1;
         std::exception_ptr error;
     };
-    // A run of fewer objects than this is not worth a thread.
+    // Fewer objects than this per thread are not worth a thread; the threads take runs of a few hundred
+    // objects one after the other, so that one slowed down by other work holds up the end by one run at most.
     constexpr qsizetype objectsPerWorker = 2048;
-    const auto runs = std::size_t(std::clamp<qsizetype>(total / objectsPerWorker, 1, std::max(workers, 1)));
+    constexpr qsizetype objectsPerRun = 256;
+    const auto threads = std::size_t(std::clamp<qsizetype>(total / objectsPerWorker, 1, std::max(workers, 1)));
+    const auto runs = threads == 1 ? std::size_t(1) : std::size_t((total + objectsPerRun - 1) / objectsPerRun);
     std::vector<Run> outcomes(runs);
-    const auto readRun = [&](std::size_t run) {
-        const qsizetype first = total * qsizetype(run) / qsizetype(runs);
-        const qsizetype last = total * qsizetype(run + 1) / qsizetype(runs);
+    std::atomic<std::size_t> nextRun = 0;
+    // No run after one that failed needs reading: the failure nearest the start is the one told.
+    std::atomic<std::size_t> failedRun = runs;
+    const auto firstOf = [&](std::size_t run) { return total * qsizetype(run) / qsizetype(runs); };
+    const auto readRun = [&](std::size_t run, simdjson::dom::parser &objectParser, const JsonReader &list) {
+        const qsizetype last = firstOf(run + 1);
         Run &outcome = outcomes[run];
-        // Each run has a parser and URL memos of its own; the first uses the rest's.
-        const std::shared_ptr<const Document> document = run == 0 ? rest : parsed(restText);
-        simdjson::dom::parser objectParser;
-        // Each object sits two levels down in the whole document.
-        if (!document || objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS) {
-            outcome.failedAt = first;
-            return;
-        }
-        const JsonReader list(document, listPath);
-        for (qsizetype index = first; index < last; ++index) {
+        for (qsizetype index = firstOf(run); index < last; ++index) {
             const auto [offset, length] = spans->objects.at(index);
             simdjson::dom::element object;
             // Read in place: the rest of the document follows each object, so the padding is there.
@@ -409,18 +407,35 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
             }
         }
     };
-    {
-        std::vector<std::jthread> threads;
-        std::vector<std::size_t> here{0};
-        for (std::size_t run = 1; run < runs; ++run) {
-            try {
-                threads.emplace_back(readRun, run);
-            } catch (const std::system_error &) {
-                here.push_back(run); // no thread to spare: read here
+    const auto readRuns = [&](bool first) {
+        // Each thread has a parser and URL memos of its own; the first uses the rest's.
+        const std::shared_ptr<const Document> document = first ? rest : parsed(restText);
+        simdjson::dom::parser objectParser;
+        // Each object sits two levels down in the whole document.
+        const bool ready =
+            document && objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) == simdjson::SUCCESS;
+        const JsonReader list(document, listPath);
+        for (std::size_t run = nextRun++; run < runs && run < failedRun; run = nextRun++) {
+            if (ready)
+                readRun(run, objectParser, list);
+            else
+                outcomes[run].failedAt = firstOf(run);
+            if (outcomes[run].failedAt >= 0) {
+                std::size_t failed = failedRun;
+                while (run < failed && !failedRun.compare_exchange_weak(failed, run)) {}
             }
         }
-        for (const std::size_t run : here)
-            readRun(run);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t thread = 1; thread < threads; ++thread) {
+            try {
+                helpers.emplace_back(readRuns, false);
+            } catch (const std::system_error &) {
+                break; // no thread to spare: the others read its runs
+            }
+        }
+        readRuns(true);
     }
     for (const Run &outcome : outcomes) {
         if (outcome.failedAt < 0)
