@@ -35,7 +35,8 @@ void SnapshotWriter::submit(Snapshot snapshot)
 bool SnapshotWriter::isSuperseded()
 {
     std::lock_guard lock(m_mutex);
-    m_gaveWay = !m_gaveWay && m_pending.has_value();
+    // Whoever waits for the disk waits for the newest snapshot: flushing an older one first only delays it.
+    m_gaveWay = m_pending.has_value() && (!m_gaveWay || m_waiting > 0);
     return m_gaveWay;
 }
 

@@ -105,7 +105,7 @@ private:
     /// None when a newer snapshot overtook it before its flush: the file stays as it was.
     [[nodiscard]] std::optional<Outcome> write(Snapshot snapshot);
     /// Whether the write under way gives way to the newer snapshot waiting; never twice in a row, so that
-    /// a steady stream of changes still reaches the disk.
+    /// a steady stream of changes still reaches the disk, unless someone waits for the disk.
     [[nodiscard]] bool isSuperseded();
 
     DownloadRepository m_repository;
