@@ -14,6 +14,7 @@
 #include <thread>
 #include <system_error>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 using simdjson::dom::element_type;
@@ -110,6 +111,8 @@ public:
     }
 
     [[nodiscard]] std::size_t at() const { return m_at; }
+    [[nodiscard]] std::string_view text() const { return m_text; }
+    void seek(std::size_t at) { m_at = at; }
     [[nodiscard]] bool atEnd() const { return m_at >= m_text.size(); }
     [[nodiscard]] char peek() const { return m_text[m_at]; }
 
@@ -193,8 +196,62 @@ bool isKey(std::string_view name, std::string_view key, simdjson::dom::parser &p
     return parser.parse(name.data(), name.size()).get(unescaped) == simdjson::SUCCESS && unescaped == key;
 }
 
+/// An object's offset and length in the text.
+using Span = std::pair<qsizetype, qsizetype>;
+
+/// Objects of a list read ahead by a helper thread, from a place only guessed to start one: at each "},{"
+/// from `from` on, the objects that follow each other from its brace, as one run, until one starts at or
+/// after `until`. A guess may fall inside a string or a nested list; its run is then of no use, but a run
+/// never holds a wrong span for a place where an object of the list really starts, for a span depends on
+/// the text from its start alone.
+std::vector<std::vector<Span>> objectsAhead(std::string_view text, std::size_t from, std::size_t until)
+{
+    std::vector<std::vector<Span>> runs;
+    for (std::size_t at = from; at < until;) {
+        const std::size_t guess = text.find("},{", at);
+        if (guess == std::string_view::npos || guess + 2 >= until)
+            break;
+        JsonScan scan(text);
+        scan.seek(guess + 2);
+        std::vector<Span> run;
+        for (;;) {
+            const std::size_t first = scan.at();
+            if (scan.atEnd() || scan.peek() != '{' || !scan.value())
+                break;
+            run.emplace_back(qsizetype(first), qsizetype(scan.at() - first));
+            if (first >= until || !scan.take(','))
+                break;
+            scan.skipWhiteSpace();
+        }
+        at = std::max(scan.at(), guess + 3);
+        const bool reachedEnd = !run.empty() && std::size_t(run.back().first) >= until;
+        if (!run.empty())
+            runs.push_back(std::move(run));
+        if (reachedEnd)
+            break;
+    }
+    return runs;
+}
+
+/// The objects read ahead from `start` on, when a run holds an object starting there.
+std::optional<std::pair<const std::vector<Span> *, std::size_t>> aheadFrom(const std::vector<std::vector<Span>> &runs,
+                                                                           qsizetype start)
+{
+    for (const std::vector<Span> &run : runs) {
+        if (start < run.front().first || start > run.back().first)
+            continue;
+        const auto found = std::lower_bound(run.begin(), run.end(), start,
+                                            [](const Span &span, qsizetype at) { return span.first < at; });
+        if (found != run.end() && found->first == start)
+            return std::pair{&run, std::size_t(found - run.begin())};
+    }
+    return std::nullopt;
+}
+
 /// The objects of the list `scan` is at, up to its closing bracket; none when it holds anything else.
-std::optional<ListedSpans> listedObjects(JsonScan &scan)
+/// A long list is read by up to `workers` threads: the others read ahead from places spread over it, and
+/// this one takes over their objects from the first place where its own reading meets one of theirs.
+std::optional<ListedSpans> listedObjects(JsonScan &scan, int workers)
 {
     ListedSpans spans;
     spans.open = qsizetype(scan.at());
@@ -203,9 +260,37 @@ std::optional<ListedSpans> listedObjects(JsonScan &scan)
         spans.close = qsizetype(scan.at()) - 1;
         return spans;
     }
+    // Below this, a thread costs more than the part of the scan it would take.
+    constexpr std::size_t bytesPerWorker = 1024 * 1024;
+    const std::size_t begin = scan.at();
+    const std::size_t length = scan.text().size() - begin;
+    const auto parts = std::size_t(std::clamp<qsizetype>(qsizetype(length / bytesPerWorker), 1, std::max(workers, 1)));
+    const auto partStart = [&](std::size_t part) { return begin + length * part / parts; };
+    std::vector<std::vector<std::vector<Span>>> ahead(parts);
+    std::vector<std::jthread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back([&ahead, text = scan.text(), part, from = partStart(part),
+                                  until = partStart(part + 1)] { ahead[part] = objectsAhead(text, from, until); });
+        } catch (const std::system_error &) {
+            break; // no thread to spare: this one reads that part too
+        }
+    }
+    std::vector<std::vector<Span>> runs;
     do {
         scan.skipWhiteSpace();
         const std::size_t first = scan.at();
+        if (!helpers.empty() && first >= partStart(1)) {
+            helpers.clear(); // joins them
+            for (std::vector<std::vector<Span>> &part : ahead)
+                std::move(part.begin(), part.end(), std::back_inserter(runs));
+        }
+        if (const auto found = aheadFrom(runs, qsizetype(first))) {
+            const auto [run, index] = *found;
+            spans.objects.append(QList<Span>(run->begin() + qsizetype(index), run->end()));
+            scan.seek(std::size_t(run->back().first + run->back().second));
+            continue;
+        }
         if (scan.atEnd() || scan.peek() != '{' || !scan.value())
             return std::nullopt;
         spans.objects.append({qsizetype(first), qsizetype(scan.at() - first)});
@@ -218,7 +303,8 @@ std::optional<ListedSpans> listedObjects(JsonScan &scan)
 
 /// The list under the top object's last member `key`, found by a plain scan; none when the document
 /// is not an object or that member is not a list of objects. The values it passes over are not checked.
-std::optional<ListedSpans> findListedObjects(std::string_view text, std::string_view key, simdjson::dom::parser &parser)
+std::optional<ListedSpans> findListedObjects(std::string_view text, std::string_view key, simdjson::dom::parser &parser,
+                                             int workers)
 {
     JsonScan scan(text);
     if (!scan.take('{'))
@@ -241,7 +327,7 @@ std::optional<ListedSpans> findListedObjects(std::string_view text, std::string_
         }
         if (scan.atEnd() || scan.peek() != '[')
             return std::nullopt;
-        found = listedObjects(scan);
+        found = listedObjects(scan, workers);
         if (!found)
             return std::nullopt;
     } while (scan.take(','));
@@ -358,7 +444,7 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
 {
     simdjson::dom::parser keyParser;
     const std::string_view text(json.data(), std::size_t(json.size()));
-    const std::optional<ListedSpans> spans = findListedObjects(text, key, keyParser);
+    const std::optional<ListedSpans> spans = findListedObjects(text, key, keyParser, workers);
     if (!spans)
         return std::nullopt;
     // The rest is checked as `parse` checks a whole document: the document with that list emptied.
