@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+namespace {
+
+/// How long the writer rests after a write, for each unit of time the write took, and at most.
+constexpr int restPerWrite = 3;
+constexpr auto maximumRest = std::chrono::seconds(1);
+
+} // namespace
+
 SnapshotWriter::SnapshotWriter(DownloadRepository repository, Report report)
     : m_repository(std::move(repository))
     , m_report(std::move(report))
@@ -81,11 +89,12 @@ void SnapshotWriter::work(std::stop_token stop)
         }
         m_writing = false;
         m_changed.notify_all();
-        // After a write, rest as long as it took, so that the disk is left to the downloads at least
-        // half of the time; the changes made meanwhile go out together. Whoever waits for the disk, or a
-        // stop, ends the rest at once.
+        // After a write, rest three times as long as it took (a second at most), so that the disk and the
+        // processor are left to the downloads most of the time; the changes made meanwhile go out together.
+        // Whoever waits for the disk, or a stop, ends the rest at once.
         if (outcome)
-            m_changed.wait_for(lock, stop, took, [this] { return m_waiting > 0; });
+            m_changed.wait_for(lock, stop, std::min<Clock::duration>(restPerWrite * took, maximumRest),
+                               [this] { return m_waiting > 0; });
     }
 }
 
