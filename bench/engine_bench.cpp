@@ -162,8 +162,8 @@ void timeSave(const QString &data, int runs)
         removals.push_back(milliseconds(Clock::now() - removing));
     }
     std::printf("adding a download to %lld items: main thread median %.2f ms; removing it while a save waits (the "
-                "first change after that save) %.2f ms\n",
-                qlonglong(engine.items().size()), median(adds), median(removals));
+                "first change after that save) %.2f ms, the first time in the process %.2f ms\n",
+                qlonglong(engine.items().size()), median(adds), median(removals), removals.front());
     // The writer's own time: a first write without primed texts encodes every item, later ones only
     // the changed item.
     SnapshotWriter writer(DownloadRepository(folderUrl(data)), [](const SnapshotWriter::Outcome &) {});
