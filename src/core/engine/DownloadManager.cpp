@@ -666,9 +666,13 @@ void DownloadManager::pump()
     for (qsizetype running = runningTasks(); running < m_settings.simultaneousDownloads; ++running) {
         // New items go to the top, so the oldest queued one is the last in the list. Read-only
         // iterators: a writable pass would copy the whole list while the snapshot writer shares it.
+        // The status first: a large library is mostly finished items, and looking up each one's run
+        // record would make every pass a hash lookup per item.
         const auto oldest = std::find_if(m_items.crbegin(), m_items.crend(), [this](const DownloadItem &item) {
+            if (item.status != DownloadStatus::queued)
+                return false;
             const RunState *run = runState(item.id);
-            return item.status == DownloadStatus::queued && !(run && run->task);
+            return !(run && run->task);
         });
         if (oldest == m_items.crend())
             return;
