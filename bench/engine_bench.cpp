@@ -148,14 +148,22 @@ void timeSave(const QString &data, int runs)
         mainThread.back() += milliseconds(Clock::now() - edited);
     }
     std::vector<double> adds;
+    std::vector<double> removals;
     for (int run = 0; run < runs; ++run) {
         const auto started = Clock::now();
         const QUuid id = engine.add(u"https://downloads.example.com/new.bin"_s, std::nullopt, std::nullopt, false);
         adds.push_back(milliseconds(Clock::now() - started));
+        // The first change after a save that waits while the writer writes the one before: the waiting
+        // snapshot holds the engine's rows as they were.
+        engine.updateSettings(engine.settings());
+        engine.updateSettings(engine.settings());
+        const auto removing = Clock::now();
         engine.remove(id);
+        removals.push_back(milliseconds(Clock::now() - removing));
     }
-    std::printf("adding a download to %lld items: main thread median %.2f ms\n", qlonglong(engine.items().size()),
-                median(adds));
+    std::printf("adding a download to %lld items: main thread median %.2f ms; removing it while a save waits (the "
+                "first change after that save) %.2f ms, the first time in the process %.2f ms\n",
+                qlonglong(engine.items().size()), median(adds), median(removals), removals.front());
     // The writer's own time: a first write without primed texts encodes every item, later ones only
     // the changed item.
     SnapshotWriter writer(DownloadRepository(folderUrl(data)), [](const SnapshotWriter::Outcome &) {});
@@ -166,7 +174,7 @@ void timeSave(const QString &data, int runs)
     for (int run = 0; run <= runs; ++run) {
         DownloadItem changed = *items.at(run % items.size()).item;
         changed.message = u"changed"_s;
-        items[run % items.size()] = {std::make_shared<const DownloadItem>(changed)};
+        items.set(run % items.size(), {std::make_shared<const DownloadItem>(changed)});
         const auto started = Clock::now();
         writer.submit({engine.settings(), items, Clock::now(), false, std::nullopt});
         writer.waitUntilWritten();

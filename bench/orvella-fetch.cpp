@@ -160,8 +160,11 @@ public:
     /// last task has ended and the library is on disk.
     void finishIfDone(const std::function<void(int)> &done)
     {
-        const auto &items = m_engine.items();
-        if (m_finishing || std::any_of(items.cbegin(), items.cend(), isWorking))
+        // Only the tool's own downloads are looked at: a large library would make every change a walk over it.
+        if (m_finishing || std::any_of(m_watched.cbegin(), m_watched.cend(), [this](const QUuid &id) {
+                const auto row = m_engine.rowOf(id);
+                return row && isWorking(m_engine.items().at(*row));
+            }))
             return;
         m_finishing = true;
         // A finished item's task still saves the library in its last step: wait for it.

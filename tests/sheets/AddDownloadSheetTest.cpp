@@ -222,6 +222,24 @@ TEST_F(AddDownloadSheetTest, TheFolderDialogWalksTheFoldersMakesANewOneAndChoose
     EXPECT_EQ(app->text(u"directoryPath"_s), target.filePath(u"Podcasts 2"_s));
 }
 
+TEST_F(AddDownloadSheetTest, AFolderRemovedSinceItWasChosenOpensTheDialogInTheNearestOneLeft)
+{
+    ASSERT_TRUE(QDir(target.path()).mkdir(u"Music"_s));
+    app->setDownloadFolder(target.filePath(u"Gone/Deeper"_s));
+    ASSERT_TRUE(QDir(target.filePath(u"Gone"_s)).removeRecursively());
+    app->press(u"linkField"_s, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"addDownloadSheet"_s) == nullptr; }));
+    openSheet();
+    paste(link());
+    ASSERT_TRUE(waitForCard(u"fileCard"_s));
+    ASSERT_TRUE(app->click(u"sheetChooseButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"folderBrowser"_s)->property("opened").toBool(); }));
+
+    EXPECT_EQ(app->text(u"folderPath"_s), target.path());
+    ASSERT_TRUE(app->click(u"folderChooseButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return app->text(u"directoryPath"_s) == target.path(); }));
+}
+
 TEST_F(AddDownloadSheetTest, CancelClosesTheSheetWithoutAddingAnything)
 {
     paste(link());

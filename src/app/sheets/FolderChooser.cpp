@@ -56,3 +56,15 @@ QUrl FolderChooser::enclosingFolder(const QUrl &folder) const
     dir.cdUp();
     return QUrl::fromLocalFile(dir.path());
 }
+
+QUrl FolderChooser::nearestExistingFolder(const QUrl &folder) const
+{
+    // A folder removed or unmounted since it was chosen would show as an empty list, and
+    // "Choose" would hand back a folder that is not there.
+    QString path = QDir::cleanPath(folder.toLocalFile());
+    if (path.isEmpty())
+        path = QDir::homePath();
+    while (!QFileInfo(path).isDir() && path != u"/")
+        path = QFileInfo(path).path();
+    return QUrl::fromLocalFile(path);
+}

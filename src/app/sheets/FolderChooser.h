@@ -29,4 +29,6 @@ public:
     Q_INVOKABLE QUrl enclosingFolder(const QUrl &folder) const;
     /// The address of the folder `name` inside `parent`.
     Q_INVOKABLE QUrl childFolder(const QUrl &parent, const QString &name) const;
+    /// `folder` itself while it exists, else the nearest enclosing folder that does.
+    Q_INVOKABLE QUrl nearestExistingFolder(const QUrl &folder) const;
 };

@@ -138,17 +138,17 @@ DownloadManager::DownloadManager(const QUrl &root, Library library, QObject *par
     // The writer keeps the loaded items' texts, so that the first save only writes; until an item
     // changes, its row names its text by place instead of holding a copy of the item.
     const bool textsKept = itemTexts.size() == m_items.size();
-    m_saved.resize(m_items.size());
-    for (qsizetype row = 0; textsKept && row < m_saved.size(); ++row)
-        m_saved[row].loaded = row;
+    for (qsizetype row = 0; row < m_items.size(); ++row)
+        m_saved.append({nullptr, textsKept && !isWaitingOrActive(m_items.at(row).status) ? row : -1});
     d->writer->prime(text.value_or(DownloadRepository::LoadedText()), std::move(itemTexts));
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (isWaitingOrActive(m_items.at(row).status)) {
-            m_saved[row] = {};
             m_items[row].status = DownloadStatus::paused;
             m_items[row].message = u"Ready to resume after restarting the app."_s;
         }
     }
+    // Sized once: growing a large library's index step by step rehashes it and touches fresh memory each time.
+    m_rows.reserve(m_items.size());
     reindexFrom(0);
     // Parts of an item the library does not hold: an add whose save a crash overtook.
     for (const QUuid &id : d->repository.partFolderIds()) {
@@ -413,10 +413,8 @@ void DownloadManager::persistUserChange()
 void DownloadManager::persist()
 {
     const auto now = Clock::now();
-    for (qsizetype row = 0; row < m_saved.size(); ++row) {
-        if (!m_saved.at(row).isSet())
-            m_saved[row].item = std::make_shared<const DownloadItem>(m_items.at(row));
-    }
+    m_saved.fillUnset(
+        [this](qsizetype row) { return SnapshotRow{std::make_shared<const DownloadItem>(m_items.at(row))}; });
     d->writer->submit({m_settings, m_saved, now, m_dirty, m_lastSave});
     // Taken as saved until the writer says otherwise, so a burst of progress is not queued twice.
     m_dirty = false;
@@ -536,7 +534,7 @@ void DownloadManager::insertItem(const DownloadItem &item)
 {
     emit itemAboutToBeInserted(0);
     m_items.prepend(item);
-    m_saved.prepend({});
+    m_saved.insert(0, {});
     reindexFrom(0);
     emit itemInserted(0);
     emit itemsChanged();
@@ -586,8 +584,7 @@ bool DownloadManager::editItem(const QUuid &id, ItemChanges changes, const std::
         emit itemChanged(int(*row), changes);
         emit itemsChanged();
     });
-    if (m_saved.at(*row).isSet())
-        m_saved[*row] = {};
+    m_saved.unset(*row);
     edit(m_items[*row]);
     return true;
 }
@@ -603,14 +600,14 @@ void DownloadManager::removeRowsIf(const std::function<bool(const DownloadItem &
     // The kept rows move once into lists of their size; the saved rows go with their items,
     // so the two stay row for row.
     QList<DownloadItem> items;
-    SnapshotWriter::Items saved;
+    SnapshotRows saved;
     items.reserve(kept);
-    saved.reserve(kept);
-    for (qsizetype row = 0; row < m_items.size(); ++row) {
+    auto savedRow = m_saved.begin();
+    for (qsizetype row = 0; row < m_items.size(); ++row, ++savedRow) {
         if (removed[size_t(row)])
             continue;
         items.append(std::move(m_items[row]));
-        saved.append(std::move(m_saved[row]));
+        saved.append(*savedRow);
     }
     std::swap(items, m_items);
     std::swap(saved, m_saved);
@@ -630,7 +627,7 @@ bool DownloadManager::editAll(const std::function<bool(DownloadStatus)> &applies
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (!applies(m_items.at(row).status))
             continue;
-        m_saved[row] = {};
+        m_saved.unset(row);
         edit(m_items[row]);
         first = first.value_or(row);
         last = row;
@@ -681,9 +678,13 @@ void DownloadManager::pump()
     for (qsizetype running = runningTasks(); running < m_settings.simultaneousDownloads; ++running) {
         // New items go to the top, so the oldest queued one is the last in the list. Read-only
         // iterators: a writable pass would copy the whole list while the snapshot writer shares it.
+        // The status first: a large library is mostly finished items, and looking up each one's run
+        // record would make every pass a hash lookup per item.
         const auto oldest = std::find_if(m_items.crbegin(), m_items.crend(), [this](const DownloadItem &item) {
+            if (item.status != DownloadStatus::queued)
+                return false;
             const RunState *run = runState(item.id);
-            return item.status == DownloadStatus::queued && !(run && run->task);
+            return !(run && run->task);
         });
         if (oldest == m_items.crend())
             return;

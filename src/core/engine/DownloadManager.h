@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SnapshotRow.h"
+#include "engine/SnapshotRows.h"
 #include "engine/TransferHost.h"
 #include "files/DownloadRepository.h"
 #include "records/ConnectionProgress.h"
@@ -194,8 +194,9 @@ private:
 
     QList<DownloadItem> m_items;
     /// m_items as last handed to the snapshot writer, row for row; an unset row has changed since.
-    /// The writer shares the values, never m_items, so a change here never copies the library.
-    QList<SnapshotRow> m_saved;
+    /// The writer shares the values, never m_items, and the rows only by chunks, so a change here never
+    /// copies the library.
+    SnapshotRows m_saved;
     /// The row of the first item with each id.
     QHash<QUuid, qsizetype> m_rows;
     DownloadSettings m_settings;

@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+namespace {
+
+/// How long the writer rests after a write, for each unit of time the write took, and at most.
+constexpr int restPerWrite = 3;
+constexpr auto maximumRest = std::chrono::seconds(1);
+
+} // namespace
+
 SnapshotWriter::SnapshotWriter(DownloadRepository repository, Report report)
     : m_repository(std::move(repository))
     , m_report(std::move(report))
@@ -35,7 +43,8 @@ void SnapshotWriter::submit(Snapshot snapshot)
 bool SnapshotWriter::isSuperseded()
 {
     std::lock_guard lock(m_mutex);
-    m_gaveWay = !m_gaveWay && m_pending.has_value();
+    // Whoever waits for the disk waits for the newest snapshot: flushing an older one first only delays it.
+    m_gaveWay = m_pending.has_value() && (!m_gaveWay || m_waiting > 0);
     return m_gaveWay;
 }
 
@@ -80,11 +89,12 @@ void SnapshotWriter::work(std::stop_token stop)
         }
         m_writing = false;
         m_changed.notify_all();
-        // After a write, rest as long as it took, so that the disk is left to the downloads at least
-        // half of the time; the changes made meanwhile go out together. Whoever waits for the disk, or a
-        // stop, ends the rest at once.
+        // After a write, rest three times as long as it took (a second at most), so that the disk and the
+        // processor are left to the downloads most of the time; the changes made meanwhile go out together.
+        // Whoever waits for the disk, or a stop, ends the rest at once.
         if (outcome)
-            m_changed.wait_for(lock, stop, took, [this] { return m_waiting > 0; });
+            m_changed.wait_for(lock, stop, std::min<Clock::duration>(restPerWrite * took, maximumRest),
+                               [this] { return m_waiting > 0; });
     }
 }
 
@@ -113,8 +123,7 @@ QList<QByteArrayView> SnapshotWriter::pieces(const QList<QByteArrayView> &texts)
 
 bool SnapshotWriter::isOnDisk(const Snapshot &snapshot) const
 {
-    return m_onDisk && m_onDisk->settings == snapshot.settings
-        && std::equal(m_onDisk->rows.cbegin(), m_onDisk->rows.cend(), snapshot.items.cbegin(), snapshot.items.cend())
+    return m_onDisk && m_onDisk->settings == snapshot.settings && m_onDisk->rows == snapshot.items
         && m_repository.stateStamp() == m_onDisk->file;
 }
 
@@ -128,7 +137,7 @@ std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(Snapshot snapshot)
         return outcome;
     }
     m_onDisk.reset();
-    std::vector<Row> rows(snapshot.items.cbegin(), snapshot.items.cend());
+    const Items rows = snapshot.items;
     // Most items of a large library stay as they were between two writes: their texts are reused, those
     // of items unchanged since the start straight from the loaded snapshot.
     QHash<QUuid, EncodedItem> written;
@@ -151,13 +160,11 @@ std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(Snapshot snapshot)
             texts.append(encoded.constLast());
             written.insert(row.item->id, {row.item, encoded.constLast()});
         }
-        // Let go of the list before the slow part, so the main thread's next change need not copy it.
-        snapshot.items = {};
         if (!m_repository.write(snapshot.settings, pieces(texts), [this] { return isSuperseded(); }))
             return std::nullopt;
         m_written = std::move(written);
         if (const auto stamp = m_repository.stateStamp())
-            m_onDisk = Written{snapshot.settings, std::move(rows), *stamp};
+            m_onDisk = Written{snapshot.settings, rows, *stamp};
         if (!anyLoaded)
             m_loaded = {};
     } catch (...) {

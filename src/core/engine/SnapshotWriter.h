@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SnapshotRow.h"
+#include "engine/SnapshotRows.h"
 #include "files/DownloadRepository.h"
 #include "records/DownloadItem.h"
 #include "records/DownloadSettings.h"
@@ -26,7 +26,7 @@
 /// The copy holds each item behind a shared pointer to a value that never changes: taking it,
 /// and the engine's next change to its own list, cost a pointer per item instead of a copy of
 /// every item. The encoding and the write happen here. A snapshot still waiting is replaced by a newer one:
-/// a burst of changes costs one write, and after each write the writer rests as long as it took.
+/// a burst of changes costs one write, and after each write the writer rests three times as long as it took.
 class SnapshotWriter
 {
 public:
@@ -34,7 +34,7 @@ public:
 
     /// Items as handed over, in the library's order.
     using Row = SnapshotRow;
-    using Items = QList<Row>;
+    using Items = SnapshotRows;
 
     /// One snapshot handed over, with what the engine needs to know of its fate.
     struct Snapshot
@@ -93,7 +93,7 @@ private:
     {
         DownloadSettings settings;
         /// Holding the items keeps each address theirs, so an equal row is the same value.
-        std::vector<Row> rows;
+        Items rows;
         DownloadRepository::FileStamp file;
     };
 
@@ -105,7 +105,7 @@ private:
     /// None when a newer snapshot overtook it before its flush: the file stays as it was.
     [[nodiscard]] std::optional<Outcome> write(Snapshot snapshot);
     /// Whether the write under way gives way to the newer snapshot waiting; never twice in a row, so that
-    /// a steady stream of changes still reaches the disk.
+    /// a steady stream of changes still reaches the disk, unless someone waits for the disk.
     [[nodiscard]] bool isSuperseded();
 
     DownloadRepository m_repository;

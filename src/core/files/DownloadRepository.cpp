@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -203,6 +204,18 @@ bool writeAtomically(const QString &path, const QList<QByteArrayView> &pieces, c
     return true;
 }
 
+/// Asks the kernel to back the whole 2 MiB pages inside this memory of ours with huge pages, where it
+/// does so on request: a large library's items then cost a few page faults instead of one per 4 KiB,
+/// each of which a virtual machine makes slow. Only a hint: without such pages nothing changes.
+void adviseHugePages(const void *begin, std::size_t length)
+{
+    constexpr std::uintptr_t huge = 2 * 1024 * 1024;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + huge - 1) / huge * huge;
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + length) / huge * huge;
+    if (first < last)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
 DownloadRepository::Snapshot decodeSnapshot(QByteArrayView bytes)
 {
     const JsonReader json = JsonReader::parse(QByteArray::fromRawData(bytes.data(), bytes.size()));
@@ -229,6 +242,8 @@ std::optional<DownloadRepository::Snapshot> decodeItemByItem(QByteArrayView byte
                 // Room before the first item: new downloads go to the top of the list, and the first of
                 // them would otherwise move every item into fresh memory.
                 constexpr qsizetype room = 64;
+                items.reserve(room + count);
+                adviseHugePages(items.constData(), std::size_t(room + count) * sizeof(DownloadItem));
                 items.resize(room + count);
                 items.remove(0, room);
                 itemTexts.resize(count);

@@ -8,11 +8,13 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
 #include <system_error>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 using simdjson::dom::element_type;
@@ -109,6 +111,8 @@ public:
     }
 
     [[nodiscard]] std::size_t at() const { return m_at; }
+    [[nodiscard]] std::string_view text() const { return m_text; }
+    void seek(std::size_t at) { m_at = at; }
     [[nodiscard]] bool atEnd() const { return m_at >= m_text.size(); }
     [[nodiscard]] char peek() const { return m_text[m_at]; }
 
@@ -192,8 +196,62 @@ bool isKey(std::string_view name, std::string_view key, simdjson::dom::parser &p
     return parser.parse(name.data(), name.size()).get(unescaped) == simdjson::SUCCESS && unescaped == key;
 }
 
+/// An object's offset and length in the text.
+using Span = std::pair<qsizetype, qsizetype>;
+
+/// Objects of a list read ahead by a helper thread, from a place only guessed to start one: at each "},{"
+/// from `from` on, the objects that follow each other from its brace, as one run, until one starts at or
+/// after `until`. A guess may fall inside a string or a nested list; its run is then of no use, but a run
+/// never holds a wrong span for a place where an object of the list really starts, for a span depends on
+/// the text from its start alone.
+std::vector<std::vector<Span>> objectsAhead(std::string_view text, std::size_t from, std::size_t until)
+{
+    std::vector<std::vector<Span>> runs;
+    for (std::size_t at = from; at < until;) {
+        const std::size_t guess = text.find("},{", at);
+        if (guess == std::string_view::npos || guess + 2 >= until)
+            break;
+        JsonScan scan(text);
+        scan.seek(guess + 2);
+        std::vector<Span> run;
+        for (;;) {
+            const std::size_t first = scan.at();
+            if (scan.atEnd() || scan.peek() != '{' || !scan.value())
+                break;
+            run.emplace_back(qsizetype(first), qsizetype(scan.at() - first));
+            if (first >= until || !scan.take(','))
+                break;
+            scan.skipWhiteSpace();
+        }
+        at = std::max(scan.at(), guess + 3);
+        const bool reachedEnd = !run.empty() && std::size_t(run.back().first) >= until;
+        if (!run.empty())
+            runs.push_back(std::move(run));
+        if (reachedEnd)
+            break;
+    }
+    return runs;
+}
+
+/// The objects read ahead from `start` on, when a run holds an object starting there.
+std::optional<std::pair<const std::vector<Span> *, std::size_t>> aheadFrom(const std::vector<std::vector<Span>> &runs,
+                                                                           qsizetype start)
+{
+    for (const std::vector<Span> &run : runs) {
+        if (start < run.front().first || start > run.back().first)
+            continue;
+        const auto found = std::lower_bound(run.begin(), run.end(), start,
+                                            [](const Span &span, qsizetype at) { return span.first < at; });
+        if (found != run.end() && found->first == start)
+            return std::pair{&run, std::size_t(found - run.begin())};
+    }
+    return std::nullopt;
+}
+
 /// The objects of the list `scan` is at, up to its closing bracket; none when it holds anything else.
-std::optional<ListedSpans> listedObjects(JsonScan &scan)
+/// A long list is read by up to `workers` threads: the others read ahead from places spread over it, and
+/// this one takes over their objects from the first place where its own reading meets one of theirs.
+std::optional<ListedSpans> listedObjects(JsonScan &scan, int workers)
 {
     ListedSpans spans;
     spans.open = qsizetype(scan.at());
@@ -202,9 +260,37 @@ std::optional<ListedSpans> listedObjects(JsonScan &scan)
         spans.close = qsizetype(scan.at()) - 1;
         return spans;
     }
+    // Below this, a thread costs more than the part of the scan it would take.
+    constexpr std::size_t bytesPerWorker = 1024 * 1024;
+    const std::size_t begin = scan.at();
+    const std::size_t length = scan.text().size() - begin;
+    const auto parts = std::size_t(std::clamp<qsizetype>(qsizetype(length / bytesPerWorker), 1, std::max(workers, 1)));
+    const auto partStart = [&](std::size_t part) { return begin + length * part / parts; };
+    std::vector<std::vector<std::vector<Span>>> ahead(parts);
+    std::vector<std::jthread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back([&ahead, text = scan.text(), part, from = partStart(part),
+                                  until = partStart(part + 1)] { ahead[part] = objectsAhead(text, from, until); });
+        } catch (const std::system_error &) {
+            break; // no thread to spare: this one reads that part too
+        }
+    }
+    std::vector<std::vector<Span>> runs;
     do {
         scan.skipWhiteSpace();
         const std::size_t first = scan.at();
+        if (!helpers.empty() && first >= partStart(1)) {
+            helpers.clear(); // joins them
+            for (std::vector<std::vector<Span>> &part : ahead)
+                std::move(part.begin(), part.end(), std::back_inserter(runs));
+        }
+        if (const auto found = aheadFrom(runs, qsizetype(first))) {
+            const auto [run, index] = *found;
+            spans.objects.append(QList<Span>(run->begin() + qsizetype(index), run->end()));
+            scan.seek(std::size_t(run->back().first + run->back().second));
+            continue;
+        }
         if (scan.atEnd() || scan.peek() != '{' || !scan.value())
             return std::nullopt;
         spans.objects.append({qsizetype(first), qsizetype(scan.at() - first)});
@@ -217,7 +303,8 @@ std::optional<ListedSpans> listedObjects(JsonScan &scan)
 
 /// The list under the top object's last member `key`, found by a plain scan; none when the document
 /// is not an object or that member is not a list of objects. The values it passes over are not checked.
-std::optional<ListedSpans> findListedObjects(std::string_view text, std::string_view key, simdjson::dom::parser &parser)
+std::optional<ListedSpans> findListedObjects(std::string_view text, std::string_view key, simdjson::dom::parser &parser,
+                                             int workers)
 {
     JsonScan scan(text);
     if (!scan.take('{'))
@@ -240,7 +327,7 @@ std::optional<ListedSpans> findListedObjects(std::string_view text, std::string_
         }
         if (scan.atEnd() || scan.peek() != '[')
             return std::nullopt;
-        found = listedObjects(scan);
+        found = listedObjects(scan, workers);
         if (!found)
             return std::nullopt;
     } while (scan.take(','));
@@ -357,7 +444,7 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
 {
     simdjson::dom::parser keyParser;
     const std::string_view text(json.data(), std::size_t(json.size()));
-    const std::optional<ListedSpans> spans = findListedObjects(text, key, keyParser);
+    const std::optional<ListedSpans> spans = findListedObjects(text, key, keyParser, workers);
     if (!spans)
         return std::nullopt;
     // The rest is checked as `parse` checks a whole document: the document with that list emptied.
@@ -376,24 +463,21 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
         qsizetype failedAt = -1;
         std::exception_ptr error;
     };
-    // A run of fewer objects than this is not worth a thread.
+    // Fewer objects than this per thread are not worth a thread; the threads take runs of a few hundred
+    // objects one after the other, so that one slowed down by other work holds up the end by one run at most.
     constexpr qsizetype objectsPerWorker = 2048;
-    const auto runs = std::size_t(std::clamp<qsizetype>(total / objectsPerWorker, 1, std::max(workers, 1)));
+    constexpr qsizetype objectsPerRun = 256;
+    const auto threads = std::size_t(std::clamp<qsizetype>(total / objectsPerWorker, 1, std::max(workers, 1)));
+    const auto runs = threads == 1 ? std::size_t(1) : std::size_t((total + objectsPerRun - 1) / objectsPerRun);
     std::vector<Run> outcomes(runs);
-    const auto readRun = [&](std::size_t run) {
-        const qsizetype first = total * qsizetype(run) / qsizetype(runs);
-        const qsizetype last = total * qsizetype(run + 1) / qsizetype(runs);
+    std::atomic<std::size_t> nextRun = 0;
+    // No run after one that failed needs reading: the failure nearest the start is the one told.
+    std::atomic<std::size_t> failedRun = runs;
+    const auto firstOf = [&](std::size_t run) { return total * qsizetype(run) / qsizetype(runs); };
+    const auto readRun = [&](std::size_t run, simdjson::dom::parser &objectParser, const JsonReader &list) {
+        const qsizetype last = firstOf(run + 1);
         Run &outcome = outcomes[run];
-        // Each run has a parser and URL memos of its own; the first uses the rest's.
-        const std::shared_ptr<const Document> document = run == 0 ? rest : parsed(restText);
-        simdjson::dom::parser objectParser;
-        // Each object sits two levels down in the whole document.
-        if (!document || objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) != simdjson::SUCCESS) {
-            outcome.failedAt = first;
-            return;
-        }
-        const JsonReader list(document, listPath);
-        for (qsizetype index = first; index < last; ++index) {
+        for (qsizetype index = firstOf(run); index < last; ++index) {
             const auto [offset, length] = spans->objects.at(index);
             simdjson::dom::element object;
             // Read in place: the rest of the document follows each object, so the padding is there.
@@ -409,18 +493,35 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
             }
         }
     };
-    {
-        std::vector<std::jthread> threads;
-        std::vector<std::size_t> here{0};
-        for (std::size_t run = 1; run < runs; ++run) {
-            try {
-                threads.emplace_back(readRun, run);
-            } catch (const std::system_error &) {
-                here.push_back(run); // no thread to spare: read here
+    const auto readRuns = [&](bool first) {
+        // Each thread has a parser and URL memos of its own; the first uses the rest's.
+        const std::shared_ptr<const Document> document = first ? rest : parsed(restText);
+        simdjson::dom::parser objectParser;
+        // Each object sits two levels down in the whole document.
+        const bool ready =
+            document && objectParser.allocate(64 * 1024, simdjson::DEFAULT_MAX_DEPTH - 2) == simdjson::SUCCESS;
+        const JsonReader list(document, listPath);
+        for (std::size_t run = nextRun++; run < runs && run < failedRun; run = nextRun++) {
+            if (ready)
+                readRun(run, objectParser, list);
+            else
+                outcomes[run].failedAt = firstOf(run);
+            if (outcomes[run].failedAt >= 0) {
+                std::size_t failed = failedRun;
+                while (run < failed && !failedRun.compare_exchange_weak(failed, run)) {}
             }
         }
-        for (const std::size_t run : here)
-            readRun(run);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t thread = 1; thread < threads; ++thread) {
+            try {
+                helpers.emplace_back(readRuns, false);
+            } catch (const std::system_error &) {
+                break; // no thread to spare: the others read its runs
+            }
+        }
+        readRuns(true);
     }
     for (const Run &outcome : outcomes) {
         if (outcome.failedAt < 0)

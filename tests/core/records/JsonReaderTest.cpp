@@ -136,6 +136,47 @@ TEST(JsonReaderTest, ParseListedOnThreadsHandsOverEveryObjectOnceAndTheFirstFail
     EXPECT_FALSE(read(document({{1'000, R"({"n":1,})"}, {9'000, R"({"n":"x"})"}}), numbers, texts).has_value());
 }
 
+TEST(JsonReaderTest, ParseListedFindsEachObjectOfALongListWhoseTextsLookLikeBoundaries)
+{
+    // Several MiB, so that threads read ahead from places spread over the list; nested lists of objects
+    // and strings spell "},{" and escaped quotes around the places they start from.
+    const auto object = [](qsizetype index) {
+        const QByteArray n = QByteArray::number(index);
+        return R"({"n":)" + n + R"(,"parts":[{"i":0},{"i":1,"s":"},{\"n\":1}"}],"name":"a\"},{\"n\":)" + n
+            + R"(\\","more":[{},{"x":[{"y":"]"}]}]})";
+    };
+    const auto document = [&](const QMap<qsizetype, QByteArray> &fault, const QByteArray &separator) {
+        QByteArray json = R"({"version":1,"items":[)";
+        for (qsizetype index = 0; index < 40'000; ++index) {
+            json += index > 0 ? separator : QByteArray();
+            json += fault.value(index, object(index));
+        }
+        return json + R"(],"after":[{"n":1},{"n":2}]})";
+    };
+    const auto read = [](const QByteArray &json, std::vector<QByteArray> &texts) {
+        return JsonReader::parseListed(
+            json, "items", [&](qsizetype count) { texts.assign(std::size_t(count), {}); },
+            [&](const JsonReader &object, QByteArrayView text, qsizetype index) {
+                ASSERT_EQ(object.member(u"n").integer(), index);
+                texts[std::size_t(index)] = text.toByteArray();
+            },
+            4);
+    };
+    for (const QByteArray &separator : {QByteArray(","), QByteArray(" ,\n ")}) {
+        const QByteArray json = document({}, separator);
+        ASSERT_GT(json.size(), 4 * 1024 * 1024);
+        std::vector<QByteArray> texts;
+        ASSERT_TRUE(read(json, texts).has_value());
+        ASSERT_EQ(texts.size(), std::size_t(40'000));
+        for (std::size_t index = 0; index < texts.size(); ++index)
+            ASSERT_EQ(texts[index], object(qsizetype(index))) << index;
+    }
+
+    // Two objects run together near the end: the list is not one of objects, whoever read that part.
+    std::vector<QByteArray> texts;
+    EXPECT_FALSE(read(document({{39'000, object(39'000) + object(39'001)}}, ","), texts).has_value());
+}
+
 TEST(JsonReaderTest, ParseListedLeavesDocumentsOfAnotherShapeOrWithFaultsToParse)
 {
     for (const char *json : {

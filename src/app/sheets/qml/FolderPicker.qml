@@ -18,7 +18,7 @@ Item {
         if (FolderChooser.nativeDialog)
             nativeDialog.open();
         else
-            browser.show(picker.currentFolder);
+            browser.show(FolderChooser.nearestExistingFolder(picker.currentFolder));
     }
 
     function close() {
