@@ -35,6 +35,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <unistd.h>
 
@@ -408,16 +409,20 @@ int runWindow(int argc, char **argv)
 {
     // Each figure reaches the parent's output as soon as it is known.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The program's own start: the library decodes while the application and the window's QML are set up.
+    const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());
+    std::future<DownloadManager::Library> library = AppState::loadLibrary(dataFolder);
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
-    AppState state;
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    AppLauncher::compile(*engine);
+    AppState state(dataFolder, std::move(library));
     AppShell shell(&state);
     if (!state.manager()) {
         std::fprintf(stderr, "the engine did not open: %s\n", qPrintable(state.startupError()));
         return 1;
     }
-    QQmlApplicationEngine engine;
-    QQuickWindow *window = AppLauncher::load(engine, shell);
+    QQuickWindow *window = AppLauncher::load(*engine, shell);
     if (!window)
         return 1;
     std::unique_ptr<QObject> probe;
@@ -427,6 +432,8 @@ int runWindow(int argc, char **argv)
         probe = std::make_unique<Probe>(window, state.manager(), QCoreApplication::arguments().mid(2));
     const int result = QGuiApplication::exec();
     state.manager()->shutdown();
+    probe.reset();
+    engine.reset();
     return result;
 }
 

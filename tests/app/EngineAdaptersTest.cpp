@@ -3,6 +3,7 @@
 #include "DownloadListModel.h"
 #include "EngineAlert.h"
 #include "EngineHarness.h"
+#include "LibraryFixture.h"
 #include "LibrarySummary.h"
 #include "RowActions.h"
 #include "VisibleItemsModel.h"
@@ -204,6 +205,25 @@ TEST(AppStateTest, DataFolderComesFromTheEnvironmentAsGiven)
     EXPECT_TRUE(state.startupError().isEmpty());
     state.manager()->shutdown();
     EXPECT_TRUE(QFile::exists(data.filePath(u"state.json"_qs))) << "the engine saves into the named folder";
+}
+
+TEST(AppStateTest, ALibraryReadAheadOpensTheEngineOrFailsAsAPlainStartDoes)
+{
+    QTemporaryDir data;
+    const QUrl root = QUrl::fromLocalFile(data.path());
+    {
+        AppState state(root, AppState::loadLibrary(root));
+        ASSERT_NE(state.manager(), nullptr);
+        EXPECT_TRUE(state.startupError().isEmpty());
+    }
+    LibraryFixture::writeFutureSnapshot(data.path());
+    QProcessEnvironment environment;
+    environment.insert(u"DOWNLOAD_MANAGER_DATA_DIR"_qs, data.path());
+    const AppState plain(environment);
+    const AppState ahead(root, AppState::loadLibrary(root));
+    EXPECT_EQ(ahead.manager(), nullptr);
+    EXPECT_FALSE(ahead.startupError().isEmpty());
+    EXPECT_EQ(ahead.startupError(), plain.startupError());
 }
 
 } // namespace

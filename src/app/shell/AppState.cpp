@@ -8,10 +8,15 @@ AppState::AppState(QObject *parent)
 }
 
 AppState::AppState(const QProcessEnvironment &environment, QObject *parent)
+    : AppState(dataFolder(environment), loadLibrary(dataFolder(environment), std::launch::deferred), parent)
+{
+}
+
+AppState::AppState(const QUrl &root, std::future<DownloadManager::Library> loading, QObject *parent)
     : QObject(parent)
 {
     try {
-        m_manager = std::make_unique<DownloadManager>(dataFolder(environment));
+        m_manager = std::make_unique<DownloadManager>(root, loading.get());
     } catch (const DescribedError &error) {
         m_startupError = error.description();
     } catch (const std::exception &error) {
@@ -20,6 +25,11 @@ AppState::AppState(const QProcessEnvironment &environment, QObject *parent)
 }
 
 AppState::~AppState() = default;
+
+std::future<DownloadManager::Library> AppState::loadLibrary(const QUrl &root, std::launch policy)
+{
+    return std::async(policy, [root] { return DownloadManager::load(root); });
+}
 
 QUrl AppState::dataFolder(const QProcessEnvironment &environment)
 {

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QtQmlIntegration>
 
+#include <future>
 #include <memory>
 
 /// The engine, or the reason it could not be opened. Built once, on the main thread,
@@ -25,8 +26,14 @@ public:
     explicit AppState(QObject *parent = nullptr);
     /// Opens the engine on the data folder that `environment` names.
     explicit AppState(const QProcessEnvironment &environment, QObject *parent = nullptr);
+    /// Opens the engine on `root` with the library `loading` delivers, which may be read on
+    /// another thread meanwhile; its errors are the engine's.
+    AppState(const QUrl &root, std::future<DownloadManager::Library> loading, QObject *parent = nullptr);
     ~AppState() override;
 
+    /// The library of `root`, read and decoded by `policy`: on a thread of its own by default.
+    [[nodiscard]] static std::future<DownloadManager::Library> loadLibrary(const QUrl &root,
+                                                                           std::launch policy = std::launch::async);
     /// DOWNLOAD_MANAGER_DATA_DIR taken as given, else the engine's default folder.
     [[nodiscard]] static QUrl dataFolder(const QProcessEnvironment &environment);
 

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,6 +17,15 @@ Q_IMPORT_QML_PLUGIN(Orvella_DashboardPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_SheetsPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_UpdatesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_StylePlugin)
+
+namespace {
+
+QUrl mainWindow()
+{
+    return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Orvella/App/qml/Main.qml"));
+}
+
+} // namespace
 
 namespace AppLauncher {
 
@@ -37,10 +47,16 @@ void configure()
     }
 }
 
+void compile(QQmlEngine &engine)
+{
+    // The component holds the compiled window in the engine's cache for as long as the engine lives.
+    new QQmlComponent(&engine, mainWindow(), &engine);
+}
+
 QQuickWindow *load(QQmlApplicationEngine &engine, AppShell &shell)
 {
     engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Orvella/App/qml/Main.qml")));
+    engine.load(mainWindow());
     if (engine.rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -2,6 +2,7 @@
 
 class AppShell;
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 /// The steps that open Orvella's window, shared by the program, its UI tests and the
@@ -10,6 +11,9 @@ namespace AppLauncher {
 
 /// Names, font and control style of the application; call before any window exists.
 void configure();
+/// Compiles the main window's QML in `engine` without building it, so that a start can do that
+/// while the library is still being read; `load` then finds it compiled.
+void compile(QQmlEngine &engine);
 /// Loads the main window for `shell` into `engine`; the window, or none when QML failed.
 QQuickWindow *load(QQmlApplicationEngine &engine, AppShell &shell);
 

@@ -11,6 +11,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <future>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Orvella_ComponentsPlugin)
@@ -30,6 +32,10 @@ void bringForward(QQuickWindow *window)
 
 int main(int argc, char **argv)
 {
+    // The library is read and decoded on a thread of its own while the application and the
+    // window's QML are set up; the engine opens on it before the window is built.
+    const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());
+    std::future<DownloadManager::Library> library = AppState::loadLibrary(dataFolder);
     QGuiApplication application(argc, argv);
     AppLauncher::configure();
 
@@ -38,7 +44,7 @@ int main(int argc, char **argv)
     TerminationSignals termination;
 
     // Never two engines on one library: a second start hands over to the first.
-    SingleInstance instance(AppState::dataFolder(QProcessEnvironment::systemEnvironment()));
+    SingleInstance instance(dataFolder);
     switch (instance.claim()) {
     case SingleInstance::Claim::handedOver:
         return 0;
@@ -48,16 +54,20 @@ int main(int argc, char **argv)
     case SingleInstance::Claim::owner:
         break;
     }
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    AppLauncher::compile(*engine);
     // The engine opens before the window, so the first frame already shows the library.
-    AppState state;
+    AppState state(dataFolder, std::move(library));
     AppShell shell(&state);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &shell, &AppShell::shutdown);
 
-    QQmlApplicationEngine engine;
-    QQuickWindow *window = AppLauncher::load(engine, shell);
+    QQuickWindow *window = AppLauncher::load(*engine, shell);
     if (!window)
         return 1;
     QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringForward(window); });
-    return QGuiApplication::exec();
+    const int result = QGuiApplication::exec();
+    // The window goes before the shell and the state it shows.
+    engine.reset();
+    return result;
 }

@@ -97,15 +97,27 @@ struct DownloadManager::Private
     std::shared_ptr<EngineLink> link;
 };
 
+DownloadManager::Library DownloadManager::load(const QUrl &root)
+{
+    Library library;
+    library.text = DownloadRepository(root).loadText();
+    if (library.text)
+        library.snapshot = DownloadRepository::decode(*library.text, &library.itemTexts);
+    return library;
+}
+
 DownloadManager::DownloadManager(const QUrl &root, QObject *parent)
+    : DownloadManager(root, load(root), parent)
+{
+}
+
+DownloadManager::DownloadManager(const QUrl &root, Library library, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(root, static_cast<TransferHost *>(this)))
 {
-    std::optional<DownloadRepository::LoadedText> text = d->repository.loadText();
-    std::optional<DownloadRepository::Snapshot> snapshot;
-    QList<QByteArrayView> itemTexts;
-    if (text)
-        snapshot = DownloadRepository::decode(*text, &itemTexts);
+    std::optional<DownloadRepository::LoadedText> &text = library.text;
+    std::optional<DownloadRepository::Snapshot> &snapshot = library.snapshot;
+    QList<QByteArrayView> &itemTexts = library.itemTexts;
     d->writer = std::make_unique<SnapshotWriter>(d->repository, [this](const SnapshotWriter::Outcome &outcome) {
         QMetaObject::invokeMethod(
             this,

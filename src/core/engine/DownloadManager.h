@@ -2,6 +2,7 @@
 
 #include "engine/SnapshotRows.h"
 #include "engine/TransferHost.h"
+#include "files/DownloadRepository.h"
 #include "records/ConnectionProgress.h"
 #include "records/DownloadItem.h"
 #include "records/DownloadSettings.h"
@@ -41,9 +42,24 @@ public:
     Q_DECLARE_FLAGS(ItemChanges, ItemChange)
     Q_FLAG(ItemChanges)
 
+    /// The snapshot of a data folder as read and decoded, before an engine takes it over.
+    struct Library
+    {
+        std::optional<DownloadRepository::LoadedText> text;
+        std::optional<DownloadRepository::Snapshot> snapshot;
+        /// Each item's text within `text`, or empty when they could not be told apart.
+        QList<QByteArrayView> itemTexts;
+    };
+
     /// Opens the library in the data folder `root`. Throws when the folder cannot be
     /// created or its snapshot cannot be read; the snapshot file is left untouched.
     explicit DownloadManager(const QUrl &root, QObject *parent = nullptr);
+    /// Opens the library that `load(root)` returned, so that a start can read and decode it
+    /// on another thread while it builds other things.
+    DownloadManager(const QUrl &root, Library library, QObject *parent = nullptr);
+    /// Creates the data folder `root` and reads and decodes its snapshot; callable on any
+    /// thread. Throws as the constructor does.
+    [[nodiscard]] static Library load(const QUrl &root);
     /// Cancels every transfer and waits for its worker to wind down and for the last
     /// snapshot to reach the disk.
     ~DownloadManager() override;

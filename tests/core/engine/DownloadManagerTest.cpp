@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <future>
 #include <tuple>
 #include <utility>
 
@@ -188,6 +189,42 @@ TEST_F(DownloadManagerTest, SavesAfterAStartKeepTheLoadedTextsAndWriteWhatAFresh
     ASSERT_TRUE(harness.waitForSavedLibrary());
     EXPECT_TRUE(savedState().contains("\"id\": \"" + SavedForm::uuidText(loaded.at(0).id).toUtf8() + '"'));
     EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, loaded.mid(0, 2) + loaded.mid(3));
+}
+
+TEST_F(DownloadManagerTest, ALibraryLoadedOnAnotherThreadOpensAsTheEngineWouldHaveLoadedIt)
+{
+    const DownloadItem partial = httpItem(DownloadStatus::downloading, {{0, 0, 4 * MiB - 1}}, 4 * MiB);
+    const QList<DownloadItem> items = {httpItem(DownloadStatus::completed), partial, httpItem(DownloadStatus::failed)};
+    const DownloadSettings settings = DownloadSettings::forDirectory(folder(harness.targetPath()));
+    saveLibrary(settings, items);
+    writeFile(partFile(partial.id, 0), MiB);
+    const QList<DownloadItem> opened = harness.open().items();
+    harness.close();
+
+    const QUrl root = folder(harness.dataPath());
+    std::future<DownloadManager::Library> loading =
+        std::async(std::launch::async, [root] { return DownloadManager::load(root); });
+    {
+        DownloadManager engine(root, loading.get());
+        EXPECT_EQ(engine.items(), opened);
+        EXPECT_EQ(engine.items().at(1).status, DownloadStatus::paused);
+        EXPECT_EQ(engine.items().at(1).downloadedBytes, MiB);
+        EXPECT_EQ(engine.settings(), settings);
+        // The loaded texts outlive the thread that read them: the last save writes the untouched items.
+        engine.remove(items.at(2).id);
+    }
+    EXPECT_EQ(DownloadRepository(root).load()->items, opened.mid(0, 2));
+
+    // A snapshot the engine refuses is refused the same way when it was loaded elsewhere.
+    const QByteArray future = "{\"version\":2,\"settings\":{\"directory\":\"file:///tmp/\",\"simultaneousDownloads\":2,"
+                              "\"connectionsPerDownload\":4},\"items\":[]}";
+    QFile file(harness.dataPath() + u"/state.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(future);
+    file.close();
+    loading = std::async(std::launch::async, [root] { return DownloadManager::load(root); });
+    EXPECT_THROW(loading.get(), CorruptDataError);
+    EXPECT_EQ(savedState(), future);
 }
 
 TEST_F(DownloadManagerTest, ASaveOfWhatTheFileAlreadyHoldsLeavesItAsItIs)
