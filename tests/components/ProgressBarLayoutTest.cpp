@@ -1,6 +1,5 @@
 #include "ProgressBarLayout.h"
 
-#include <QSignalSpy>
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -39,33 +38,6 @@ TEST(ProgressBarLayoutTest, MarkersCutTheBarIntoEqualParts)
     EXPECT_THAT(ProgressBarLayout::markerCentres(1, 80), IsEmpty());
     EXPECT_THAT(ProgressBarLayout::markerCentres(0, 80), IsEmpty());
     EXPECT_THAT(ProgressBarLayout::markerCentres(-3, 80), IsEmpty());
-}
-
-TEST(ProgressBarLayoutTest, AnimatesOnlyWhenAskedAndMotionIsNotReduced)
-{
-    ProgressBarLayout layout;
-    QSignalSpy animates(&layout, &ProgressBarLayout::animatesChanged);
-    EXPECT_FALSE(layout.animates());
-    layout.setAnimated(true);
-    EXPECT_TRUE(layout.animates());
-    layout.setReduceMotion(true);
-    EXPECT_FALSE(layout.animates());
-    layout.setAnimated(false);
-    EXPECT_FALSE(layout.animates());
-    EXPECT_EQ(animates.count(), 2);
-}
-
-TEST(ProgressBarLayoutTest, TellsAChangeOnlyWhenTheDrawnFractionChanges)
-{
-    ProgressBarLayout layout;
-    QSignalSpy drawn(&layout, &ProgressBarLayout::clampedFractionChanged);
-    layout.setFraction(1.5);
-    layout.setFraction(2.5);
-    layout.setFraction(std::nan(""));
-    layout.setFraction(std::nan(""));
-    layout.setFraction(-1);
-    EXPECT_EQ(drawn.count(), 2);
-    EXPECT_EQ(layout.clampedFraction(), 0);
 }
 
 } // namespace

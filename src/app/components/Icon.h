@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QColor>
 #include <QQuickPaintedItem>
 
@@ -30,5 +29,4 @@ signals:
 private:
     QString m_name;
     QColor m_color = Qt::black;
-    QByteArray m_svg;
 };

@@ -27,14 +27,20 @@ ProgressBarPainter::~ProgressBarPainter()
         clock->stop(this);
 }
 
-void ProgressBarPainter::setFillFraction(double fraction)
+void ProgressBarPainter::setFraction(double fraction)
 {
-    if (fraction == m_target)
+    // Not-a-number never equals itself; compare the drawn value instead.
+    if (fraction == m_fraction || (std::isnan(fraction) && std::isnan(m_fraction)))
         return;
-    m_target = fraction;
+    m_fraction = fraction;
+    emit fractionChanged();
+    const double target = ProgressBarLayout::clamped(fraction);
+    if (target == m_target)
+        return;
+    m_target = target;
     emit fillFractionChanged();
     // The first value of a new bar is drawn at once, as is every value of a still bar.
-    if (!m_animates || !isComponentComplete()) {
+    if (!animates() || !isComponentComplete()) {
         jumpToTarget();
         return;
     }
@@ -45,12 +51,31 @@ void ProgressBarPainter::setFillFraction(double fraction)
     ProgressBarClock::instance().start(this);
 }
 
-void ProgressBarPainter::setAnimates(bool animates)
+void ProgressBarPainter::setAnimated(bool animated)
 {
-    if (animates == m_animates)
+    if (animated == m_animated)
         return;
-    m_animates = animates;
-    if (!animates)
+    const bool animatedBefore = animates();
+    m_animated = animated;
+    emit animatedChanged();
+    settleMotion(animatedBefore);
+}
+
+void ProgressBarPainter::setReduceMotion(bool reduceMotion)
+{
+    if (reduceMotion == m_reduceMotion)
+        return;
+    const bool animatedBefore = animates();
+    m_reduceMotion = reduceMotion;
+    emit reduceMotionChanged();
+    settleMotion(animatedBefore);
+}
+
+void ProgressBarPainter::settleMotion(bool animatedBefore)
+{
+    if (animates() == animatedBefore)
+        return;
+    if (!animates())
         jumpToTarget();
     emit animatesChanged();
 }

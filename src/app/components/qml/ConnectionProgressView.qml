@@ -100,7 +100,8 @@ Item {
                 visible: !cell.showsBar
                 y: labelText.height + 6
                 width: parent.width
-                text: cells.sizeUnknownNote
+                // Laid out only where it shows: a text is shaped even while hidden.
+                text: cell.showsBar ? "" : cells.sizeUnknownNote
                 color: AppPalette.secondary
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize

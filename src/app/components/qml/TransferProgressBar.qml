@@ -11,27 +11,15 @@ import QtQuick
 import Orvella.Components
 
 // Track, fill and markers are drawn by one item: a bar is one node of the scene, not nine.
+// The painter moves its fill linearly over 0.18 s itself, on a clock shared by all bars.
 ProgressBarPainter {
-    id: bar
-
-    required property real fraction
+    required fraction
     required color
-    required property bool animated
+    required animated
     required divisions
-    property bool reduceMotion: Motion.reduced
+    reduceMotion: Motion.reduced
 
     implicitHeight: 6
     Accessible.ignored: true
     markerColor: AppPalette.surface
-
-    ProgressBarLayout {
-        id: layout
-        fraction: bar.fraction
-        animated: bar.animated
-        reduceMotion: bar.reduceMotion
-    }
-
-    // The painter moves its fill linearly over 0.18 s itself, on a clock shared by all bars.
-    fillFraction: layout.clampedFraction
-    animates: layout.animates
 }

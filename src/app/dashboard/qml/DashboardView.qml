@@ -40,6 +40,7 @@ Rectangle {
         function onNewDownloadRequested() { dashboard.openNewDownload() }
     }
 
+    IncubationPacer {}
     LibrarySummary {
         id: librarySummary
         manager: dashboard.manager
