@@ -345,18 +345,31 @@ bool isContainer(const simdjson::dom::element &value)
 
 struct JsonReader::Document
 {
-    /// The last URL read from a member, by the member's name.
-    struct UrlMemo
+    /// The last value read from a member, by the member's name.
+    template <typename Value>
+    struct Memo
     {
         QStringView key;
         std::string text;
-        QUrl url;
+        Value value;
+        bool filled = false;
     };
+
+    /// The memo of the member `key`, made empty on its first use.
+    template <typename Value>
+    static Memo<Value> &memoOf(std::vector<Memo<Value>> &memos, QStringView key)
+    {
+        const auto found =
+            std::find_if(memos.begin(), memos.end(), [key](const Memo<Value> &memo) { return memo.key == key; });
+        return found != memos.end() ? *found : memos.emplace_back(Memo<Value>{key, {}, {}, false});
+    }
 
     simdjson::dom::parser parser;
     simdjson::dom::element top;
-    /// Most items of a library share their folder: reading it once keeps one copy of it in memory.
-    mutable std::vector<UrlMemo> urls;
+    /// Most items of a library share their folder and many texts, such as their status or a server's
+    /// date: reading each once keeps one copy of it in memory and spares the fresh pages of the others.
+    mutable std::vector<Memo<QUrl>> urls;
+    mutable std::vector<Memo<QString>> strings;
 };
 
 JsonReader::JsonReader(const QJsonValue &value, const QString &path)
@@ -586,8 +599,17 @@ bool JsonReader::boolean() const
 
 QString JsonReader::string() const
 {
-    const std::string_view text = utf8();
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const std::string_view utf8 = this->utf8();
+    const Document *document = this->document();
+    if (!document || m_key.isEmpty())
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    Document::Memo<QString> &memo = Document::memoOf(document->strings, m_key);
+    if (!memo.filled || memo.text != utf8) {
+        memo.text = utf8;
+        memo.value = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        memo.filled = true;
+    }
+    return memo.value;
 }
 
 QUuid JsonReader::uuid() const
@@ -602,13 +624,11 @@ QUrl JsonReader::url() const
 {
     const std::string_view utf8 = this->utf8();
     const Document *document = this->document();
-    Document::UrlMemo *memo = nullptr;
+    Document::Memo<QUrl> *memo = nullptr;
     if (document && !m_key.isEmpty()) {
-        const auto found = std::find_if(document->urls.begin(), document->urls.end(),
-                                        [this](const Document::UrlMemo &memo) { return memo.key == m_key; });
-        memo = found != document->urls.end() ? &*found : &document->urls.emplace_back(Document::UrlMemo{m_key, {}, {}});
-        if (!memo->url.isEmpty() && memo->text == utf8)
-            return memo->url;
+        memo = &Document::memoOf(document->urls, m_key);
+        if (memo->filled && memo->text == utf8)
+            return memo->value;
     }
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     const QUrl url(text, QUrl::StrictMode);
@@ -616,7 +636,8 @@ QUrl JsonReader::url() const
         fail(QStringLiteral("is not a valid URL"));
     if (memo) {
         memo->text = utf8;
-        memo->url = url;
+        memo->value = url;
+        memo->filled = true;
     }
     return url;
 }

@@ -103,6 +103,7 @@ public:
     [[nodiscard]] qint64 integer() const;
     [[nodiscard]] double number() const;
     [[nodiscard]] bool boolean() const;
+    /// A text that the same member of the previous object read held too is given again, shared.
     [[nodiscard]] QString string() const;
     /// The 36-character hyphenated form.
     [[nodiscard]] QUuid uuid() const;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 #include <vector>
@@ -195,4 +197,41 @@ TEST(JsonReaderTest, ParseListedLeavesDocumentsOfAnotherShapeOrWithFaultsToParse
         SCOPED_TRACE(json);
         EXPECT_FALSE(listed(json).top.has_value());
     }
+}
+
+TEST(JsonReaderTest, TextsAndUrlsRepeatedAcrossObjectsAreSharedYetEachReadsItsOwnValue)
+{
+    // Texts that run after one another, with near misses: a prefix, an empty text, a repeat after another.
+    const QStringList texts = {u"a"_s, u"a"_s, u"ab"_s, u"a"_s, u""_s, u""_s, u"b"_s, u"a"_s};
+    QByteArray json = R"({"items":[)";
+    for (const QString &text : texts) {
+        json += json.endsWith('[') ? "" : ",";
+        json += R"({"s":")" + text.toUtf8() + R"(","t":")" + text.toUtf8() + R"(","u":"http://host/)" + text.toUtf8()
+            + R"("})";
+    }
+    json += "]}";
+    QStringList strings;
+    QStringList others;
+    QList<QUrl> urls;
+    ASSERT_TRUE(JsonReader::parseListed(
+                    json, "items", [](qsizetype) {},
+                    [&](const JsonReader &object, QByteArrayView, qsizetype) {
+                        strings.append(object.member(u"s").string());
+                        others.append(object.member(u"t").string());
+                        urls.append(object.member(u"u").url());
+                    })
+                    .has_value());
+    ASSERT_EQ(strings, texts);
+    EXPECT_EQ(others, texts);
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(strings.at(index).isNull(), QString::fromUtf8(texts.at(index).toUtf8()).isNull());
+        EXPECT_EQ(urls.at(index), QUrl(u"http://host/"_s + texts.at(index), QUrl::StrictMode));
+    }
+    EXPECT_EQ(strings.at(0).constData(), strings.at(1).constData());
+
+    // An edit of one shared text leaves the others as they were.
+    strings[1].append(u'x');
+    EXPECT_EQ(strings.at(0), u"a"_s);
+    EXPECT_EQ(strings.at(1), u"ax"_s);
 }
