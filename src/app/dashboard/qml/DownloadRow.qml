@@ -164,19 +164,22 @@ Item {
                     }
                 }
 
-                TransferProgressBar {
+                Item {
                     objectName: "progressBar"
                     visible: !row.presenter.isCompleted
                     Layout.fillWidth: true
                     implicitHeight: 4
-                    fraction: row.presenter.progress
-                    color: row.toneColor
-                    animated: row.presenter.isDownloading
-                    divisions: 1
-                    Accessible.ignored: false
                     Accessible.role: Accessible.ProgressBar
                     Accessible.name: "Download progress"
                     Accessible.description: row.presenter.progressValue
+
+                    TransferProgressBar {
+                        anchors.fill: parent
+                        fraction: row.presenter.progress
+                        color: row.toneColor
+                        animated: row.presenter.isDownloading
+                        divisions: 1
+                    }
                 }
 
                 RowLayout {
@@ -213,7 +216,7 @@ Item {
                 }
             }
 
-            Row {
+            RowLayout {
                 Layout.alignment: Qt.AlignTop
                 spacing: 3
 
@@ -289,23 +292,6 @@ Item {
                 onObjectAdded: (index, object) => menu.insertItem(index, object.entry)
                 onObjectRemoved: (index, object) => menu.removeItem(object.entry)
             }
-
-            Component {
-                id: menuEntry
-                MenuItem {
-                    property int command
-                    property string name
-                    property bool destructive
-                    objectName: "menu-" + name
-                    palette.windowText: destructive ? AppPalette.red : AppPalette.primary
-                    palette.highlight: destructive ? AppPalette.red : AppPalette.accent
-                    onTriggered: row.run(command)
-                }
-            }
-            Component {
-                id: separatorEntry
-                MenuSeparator {}
-            }
         }
     }
     Component {
@@ -323,5 +309,21 @@ Item {
             progress: row.presenter.videoProgress
             status: row.status
         }
+    }
+    Component {
+        id: menuEntry
+        MenuItem {
+            property int command
+            property string name
+            property bool destructive
+            objectName: "menu-" + name
+            palette.windowText: destructive ? AppPalette.red : AppPalette.primary
+            palette.highlight: destructive ? AppPalette.red : AppPalette.accent
+            onTriggered: row.run(command)
+        }
+    }
+    Component {
+        id: separatorEntry
+        MenuSeparator {}
     }
 }
