@@ -50,6 +50,8 @@ constexpr int scaleItems = 50'000;
 constexpr int downloads = 6;
 constexpr int connections = 8;
 constexpr int runSeconds = 20;
+// The stretch after the additions in which the window builds their rows.
+constexpr double earlySeconds = 0.5;
 // Each connection gets 64 KiB every 40 ms (1.6 MB/s), so no file ends within the run.
 constexpr qint64 fileSize = 400'000'000;
 
@@ -216,6 +218,10 @@ private:
             m_longestStallAt = m_run.nsecsElapsed() / 1e9;
         }
         m_lastTick.start();
+        // The CPU spent building the new rows and hearing the engine's first notices of them:
+        // less swayed by other processes than the stall, which counts time the thread waited.
+        if (m_earlyCpu < 0 && m_run.nsecsElapsed() >= qint64(earlySeconds * 1e9))
+            m_earlyCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - m_cpuAtStart;
     }
 
     void finish()
@@ -236,6 +242,7 @@ private:
         std::printf("first frame: %.2f s after launch (goal 0.25 s or less)\n", m_firstFrame);
         std::printf("six downloads added: %.1f ms of main-thread CPU\n", 1000 * m_addCpu);
         std::printf("main thread: %.1f%% of one core over %.1f s (goal 8%% or less)\n", 100 * cpu / wall, wall);
+        std::printf("first %.1f s after the additions: %.1f ms of main-thread CPU\n", earlySeconds, 1000 * m_earlyCpu);
         std::printf("frames: %lld in %.1f s; longest frame %.1f ms; longest main-thread stall %.1f ms, %.2f s into the "
                     "run (goal 16 ms or less)\n",
                     qlonglong(m_frames), wall, m_longestFrame, m_longestStall, m_longestStallAt);
@@ -255,6 +262,7 @@ private:
     double m_longestStall = 0;
     double m_longestStallAt = 0;
     double m_addCpu = 0;
+    double m_earlyCpu = -1;
     qint64 m_frames = 0;
 };
 
