@@ -383,7 +383,7 @@ std::optional<qsizetype> DownloadManager::index(const QUuid &id) const
     const auto found = m_rows.constFind(id);
     if (found == m_rows.cend())
         return std::nullopt;
-    return *found;
+    return *found + m_rowShift;
 }
 
 void DownloadManager::reindexFrom(qsizetype first)
@@ -392,9 +392,9 @@ void DownloadManager::reindexFrom(qsizetype first)
     for (qsizetype row = m_items.size() - 1; row >= first; --row) {
         const auto entry = m_rows.find(m_items.at(row).id);
         if (entry == m_rows.end())
-            m_rows.insert(m_items.at(row).id, row);
-        else if (*entry >= first)
-            *entry = row;
+            m_rows.insert(m_items.at(row).id, row - m_rowShift);
+        else if (*entry + m_rowShift >= first)
+            *entry = row - m_rowShift;
     }
 }
 
@@ -535,7 +535,9 @@ void DownloadManager::insertItem(const DownloadItem &item)
     emit itemAboutToBeInserted(0);
     m_items.prepend(item);
     m_saved.insert(0, {});
-    reindexFrom(0);
+    // Every row moves down one: told by the shift instead of rewriting each entry of a large library.
+    ++m_rowShift;
+    m_rows.insert(item.id, -m_rowShift);
     emit itemInserted(0);
     emit itemsChanged();
 }
@@ -561,7 +563,7 @@ void DownloadManager::removeItem(qsizetype row)
     const QUuid id = m_items.at(row).id;
     m_items.removeAt(row);
     m_saved.removeAt(row);
-    if (m_rows.value(id) == row)
+    if (index(id) == row)
         m_rows.remove(id);
     reindexFrom(row);
     emit itemRemoved(int(row));

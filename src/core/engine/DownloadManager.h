@@ -197,8 +197,10 @@ private:
     /// The writer shares the values, never m_items, and the rows only by chunks, so a change here never
     /// copies the library.
     SnapshotRows m_saved;
-    /// The row of the first item with each id.
+    /// The row of the first item with each id, less m_rowShift.
     QHash<QUuid, qsizetype> m_rows;
+    /// What each entry of m_rows is short of its row: an insertion at the top moves every row down one.
+    qsizetype m_rowShift = 0;
     DownloadSettings m_settings;
     QHash<QUuid, double> m_speeds;
     std::optional<QString> m_alertMessage;

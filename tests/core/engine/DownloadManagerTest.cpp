@@ -688,6 +688,42 @@ TEST_F(DownloadManagerTest, AFolderLinkThatCouldNotBeReadBackIsNeverSaved)
     EXPECT_EQ(harness.open().items().size(), added.size()); // the engine starts again
 }
 
+TEST_F(DownloadManagerTest, EveryItemKeepsItsRowThroughAddsAndRemovalsAnywhere)
+{
+    saveLibrary(DownloadSettings::forDirectory(folder(harness.targetPath())),
+                {httpItem(DownloadStatus::completed), httpItem(DownloadStatus::failed),
+                 httpItem(DownloadStatus::completed), httpItem(DownloadStatus::paused)});
+    DownloadManager &engine = harness.open();
+    const auto expectRowsRight = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (qsizetype row = 0; row < engine.items().size(); ++row)
+            EXPECT_EQ(engine.rowOf(engine.items().at(row).id), row);
+    };
+    const auto add = [&](int number) {
+        return engine.add(u"https://files.example/%1.bin"_s.arg(number), std::nullopt, std::nullopt, false);
+    };
+    QList<QUuid> added;
+    for (int number = 0; number < 4; ++number)
+        added.append(add(number));
+    expectRowsRight("added at the top");
+
+    engine.remove(added.at(1));
+    EXPECT_FALSE(engine.rowOf(added.at(1)).has_value());
+    expectRowsRight("removed among the added");
+    engine.remove(engine.items().constLast().id);
+    expectRowsRight("removed the oldest");
+    engine.remove(engine.items().constFirst().id);
+    expectRowsRight("removed the newest");
+    add(4);
+    add(5);
+    expectRowsRight("added after removals");
+    engine.clearCompleted();
+    expectRowsRight("cleared the completed");
+    add(6);
+    expectRowsRight("added after clearing");
+    EXPECT_EQ(engine.items().size(), 6);
+}
+
 TEST_F(DownloadManagerTest, TheLastSnapshotIsOnDiskOnceTheEngineIsGone)
 {
     DownloadManager &engine = harness.open();
