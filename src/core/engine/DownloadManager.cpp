@@ -2,6 +2,7 @@
 
 #include "errors/DescribedError.h"
 #include "errors/DownloadError.h"
+#include "engine/BackgroundRelease.h"
 #include "engine/EngineLink.h"
 #include "engine/EngineLog.h"
 #include "engine/HttpTransferRun.h"
@@ -177,6 +178,9 @@ DownloadManager::~DownloadManager()
             run.task->cancel();
     }
     d->link->waitForWorkers();
+    // An engine is mostly destroyed on the way out of the process: freeing a large library item by item
+    // would only hold up the quit, while the writer still ends with the last snapshot on disk.
+    releaseInBackground(std::exchange(m_items, {}), std::exchange(m_saved, {}), std::exchange(m_rows, {}));
 }
 
 QUrl DownloadManager::defaultRoot()

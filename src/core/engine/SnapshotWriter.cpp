@@ -1,5 +1,6 @@
 #include "engine/SnapshotWriter.h"
 
+#include "engine/BackgroundRelease.h"
 #include "errors/DescribedError.h"
 #include "records/RecordJson.h"
 
@@ -24,6 +25,8 @@ SnapshotWriter::~SnapshotWriter()
 {
     m_thread.request_stop();
     m_thread.join();
+    // The loaded file and the texts of a large library: their memory goes without holding anyone up.
+    releaseInBackground(std::exchange(m_loaded, {}), std::exchange(m_written, {}), std::exchange(m_onDisk, {}));
 }
 
 void SnapshotWriter::submit(Snapshot snapshot)
