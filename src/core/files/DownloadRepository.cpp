@@ -13,14 +13,10 @@
 #include <QDir>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -224,142 +220,6 @@ void adviseHugePages(const void *begin, std::size_t length)
         ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
-/// Memory that the calling thread's allocator hands out next, taken ahead in pieces and turned into huge
-/// pages before a decoding thread fills it with small values (the items' texts, links and lists): these
-/// would otherwise touch fresh memory 4 KiB at a time, which is most of a large library's start on a
-/// virtual machine. Only whole 2 MiB pages inside consecutive pieces of our own are collapsed; the pieces
-/// that start in them are given back to the allocator for the values to take, while the last piece stays
-/// held, so that the allocator does not hand the free huge pages back to the system. Where the allocator
-/// does not hand out consecutive pieces, or the kernel makes no huge pages, the pieces are held until the
-/// decode ends.
-class HeapAhead
-{
-public:
-    /// Huge pages for about `bytes`, rounded up to whole ones, after those of `previous`, whose last piece
-    /// was given back: the first pieces may lie in its huge pages, and are given back too.
-    explicit HeapAhead(std::size_t bytes, const HeapAhead *previous = nullptr)
-    {
-        const std::size_t wanted = (bytes + hugePage - 1) / hugePage * hugePage;
-        // Reserved first: the list must not grow between the pieces.
-        m_pieces.reserve((wanted + 2 * hugePage) / piece + 1);
-        // Pieces until one starts after the wanted huge pages, counted from the first whole one.
-        std::uintptr_t until = 0;
-        for (std::size_t taken = 0; taken < wanted + 2 * hugePage; taken += piece) {
-            void *memory = std::malloc(piece);
-            if (!memory)
-                break;
-            m_pieces.push_back(static_cast<char *>(memory));
-            const auto at = reinterpret_cast<std::uintptr_t>(memory);
-            if (until == 0)
-                until = (at + hugePage - 1) / hugePage * hugePage + wanted;
-            if (at >= until)
-                break;
-        }
-        std::size_t first = 0;
-        for (std::size_t next = 1; next <= m_pieces.size(); ++next) {
-            // A run of pieces that follow each other in memory ends here.
-            if (next < m_pieces.size() && m_pieces[next] > m_pieces[next - 1]
-                && std::size_t(m_pieces[next] - m_pieces[next - 1]) < piece + 64)
-                continue;
-            const auto begin = (place(first) + hugePage - 1) / hugePage * hugePage;
-            const auto end = std::min(place(next - 1) / hugePage * hugePage, begin + wanted);
-            if (begin < end && end - begin > m_end - m_begin
-                && ::madvise(reinterpret_cast<void *>(begin), end - begin, collapse) == 0) {
-                m_begin = begin;
-                m_end = end;
-            }
-            first = next;
-        }
-        for (std::size_t index = 0; index + 1 < m_pieces.size(); ++index) {
-            if (holds(place(index)) || (previous && previous->holds(place(index)))) {
-                std::free(m_pieces[index]);
-                m_pieces[index] = nullptr;
-            }
-        }
-    }
-    HeapAhead(const HeapAhead &) = delete;
-    HeapAhead &operator=(const HeapAhead &) = delete;
-    ~HeapAhead()
-    {
-        for (char *memory : m_pieces)
-            std::free(memory);
-    }
-
-    /// Whether any huge pages were made.
-    [[nodiscard]] bool made() const { return m_begin < m_end; }
-    /// Whether a value just made at `recent` leaves room to spare in the huge pages; a value elsewhere
-    /// (below them, or shared with an earlier one) says nothing against it.
-    [[nodiscard]] bool hasRoom(const void *recent) const
-    {
-        const auto at = reinterpret_cast<std::uintptr_t>(recent);
-        return at < m_begin || at + 2 * piece <= m_end;
-    }
-    /// Gives back the last piece, so that the next pieces follow on where the values now are.
-    void releaseLast()
-    {
-        std::free(m_pieces.back());
-        m_pieces.back() = nullptr;
-    }
-
-private:
-    /// Below the size that the allocator maps on its own instead of taking it from the thread's heap.
-    static constexpr std::size_t piece = 96 * 1024;
-    /// Linux 6.1's synchronous collapse into huge pages; older kernels refuse it and nothing changes.
-    static constexpr int collapse = 25;
-
-    [[nodiscard]] bool holds(std::uintptr_t at) const { return at >= m_begin && at < m_end; }
-    [[nodiscard]] std::uintptr_t place(std::size_t index) const
-    {
-        return reinterpret_cast<std::uintptr_t>(m_pieces[index]);
-    }
-
-    std::vector<char *> m_pieces;
-    /// The huge pages made, given back to the allocator.
-    std::uintptr_t m_begin = 0;
-    std::uintptr_t m_end = 0;
-};
-
-/// Huge pages ahead for each decoding thread, one at a time as its items fill them.
-class HeapsAhead
-{
-public:
-    /// Fewer items fit in a few megabytes, which is not worth it.
-    static constexpr qsizetype worthFrom = 4096;
-
-    /// Called by a decoding thread after each item it built.
-    void built(const DownloadItem &item)
-    {
-        struct Ahead
-        {
-            quint64 decode = 0;
-            HeapAhead *heap = nullptr;
-            bool stopped = false;
-            unsigned items = 0;
-        };
-        thread_local Ahead ahead;
-        if (ahead.decode != m_decode)
-            ahead = {m_decode};
-        // Checked every few items, each of which takes about a kilobyte, by where the item's name was put.
-        if (ahead.stopped || (ahead.heap && (++ahead.items % 8 != 0 || ahead.heap->hasRoom(item.filename.constData()))))
-            return;
-        if (ahead.heap)
-            ahead.heap->releaseLast();
-        auto heap = std::make_unique<HeapAhead>(hugePage, ahead.heap);
-        ahead.stopped = !heap->made();
-        ahead.heap = heap.get();
-        const std::lock_guard lock(m_lock);
-        m_heaps.push_back(std::move(heap));
-    }
-
-private:
-    /// Tells this decode's threads from those of an earlier one, which kept their own state.
-    static inline std::atomic<quint64> decodes = 0;
-
-    const quint64 m_decode = ++decodes;
-    std::mutex m_lock;
-    std::vector<std::unique_ptr<HeapAhead>> m_heaps;
-};
-
 /// A library's items, built in place by the decoding threads in any order: the list is never filled with
 /// empty items first, nor are decoded items moved into it. Room is left before the first item: new
 /// downloads go to the top of the list, and the first of them would otherwise move every item into fresh
@@ -401,12 +261,10 @@ public:
     }
 
     /// Decodes item `index` into its place; threads may build distinct items at once.
-    const DownloadItem &build(qsizetype index, const JsonReader &item)
+    void build(qsizetype index, const JsonReader &item)
     {
-        const DownloadItem *built =
-            new (m_storage.data() + index) DownloadItem(RecordJson::fromJson<DownloadItem>(item));
+        new (m_storage.data() + index) DownloadItem(RecordJson::fromJson<DownloadItem>(item));
         m_built[std::size_t(index)] = 1;
-        return *built;
     }
 
     /// The list, once every item is built.
@@ -442,21 +300,16 @@ std::optional<DownloadRepository::Snapshot> decodeItemByItem(QByteArrayView byte
     QByteArrayView *textSlots = nullptr;
     // A start spends most of its time touching fresh memory for the items; a few threads share that.
     const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
-    std::optional<HeapsAhead> heaps;
     try {
         const std::optional<JsonReader> json = JsonReader::parseListed(
             bytes, "items",
             [&](qsizetype count) {
-                if (count >= HeapsAhead::worthFrom)
-                    heaps.emplace();
                 items.emplace(count);
                 itemTexts.resize(count);
                 textSlots = itemTexts.data();
             },
             [&](const JsonReader &item, QByteArrayView text, qsizetype index) {
-                const DownloadItem &built = items->build(index, item);
-                if (heaps)
-                    heaps->built(built);
+                items->build(index, item);
                 textSlots[index] = text;
             },
             workers);
