@@ -238,6 +238,7 @@ public:
         const bool large = count >= itemsPerHugePage;
         m_storage = QArrayDataPointer<DownloadItem>(
             QTypedArrayData<DownloadItem>::allocate(room + count + (large ? 2 * itemsPerHugePage + 2 : 0)));
+        Q_CHECK_PTR(m_storage.data());
         if (!large) {
             m_storage.setBegin(m_storage.data() + room);
             return;
