@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -47,6 +48,19 @@ double threadCpuSeconds()
     timespec now = {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+/// A line of /proc/self/status in MiB, such as "VmRSS" (resident now) or "VmHWM" (resident at most).
+double statusMiB(const char *field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
 }
 
 QUrl folderUrl(const QString &path)
@@ -98,11 +112,17 @@ void timeStart(const QString &data, int runs)
 {
     std::vector<double> times;
     qsizetype count = 0;
+    double resident = 0;
+    double peak = 0;
     for (int run = 0; run < runs; ++run) {
         const auto started = Clock::now();
         DownloadManager engine(folderUrl(data));
         times.push_back(milliseconds(Clock::now() - started));
         count = engine.items().size();
+        if (run == 0) {
+            resident = statusMiB("VmRSS");
+            peak = statusMiB("VmHWM");
+        }
     }
     std::vector<double> loads;
     for (int run = 0; run < runs; ++run) {
@@ -112,9 +132,9 @@ void timeStart(const QString &data, int runs)
     }
     std::printf(
         "engine start with %lld items: first in the process %.1f ms; median %.1f ms, fastest %.1f ms (%d runs); "
-        "of which loading the snapshot alone: median %.1f ms\n",
+        "of which loading the snapshot alone: median %.1f ms; resident after the first start %.1f MiB (at most %.1f)\n",
         qlonglong(count), times.front(), median(times), *std::min_element(times.begin(), times.end()), runs,
-        median(loads));
+        median(loads), resident, peak);
 }
 
 /// The first save after a start, as a user's first change makes it: from the hand-over until the

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -132,6 +133,66 @@ TEST_F(DownloadRepositoryTest, LoadsWhatWasSaved)
 
     store.save(SampleItems::settings(), {});
     EXPECT_EQ(store.load(), (DownloadRepository::Snapshot{1, SampleItems::settings(), {}}));
+}
+
+/// A library large enough to be laid out for huge pages: every item differs from the others.
+QList<DownloadItem> largeLibrary()
+{
+    const QList<DownloadItem> samples = {SampleItems::videoItem(), SampleItems::fullHttpItem(),
+                                         SampleItems::bareHttpItem()};
+    QList<DownloadItem> items;
+    for (int number = 0; number < 6000; ++number) {
+        DownloadItem item = samples.at(number % samples.size());
+        item.id = QUuid::createUuid();
+        item.filename = u"file-%1.bin"_s.arg(number);
+        item.downloadedBytes = number;
+        items.append(item);
+    }
+    return items;
+}
+
+TEST_F(DownloadRepositoryTest, ALargeLibraryLoadsAsSavedAndItsItemsStayIndependent)
+{
+    const DownloadRepository store = repository();
+    const QList<DownloadItem> saved = largeLibrary();
+    store.save(SampleItems::settings(), saved);
+    std::optional<DownloadRepository::Snapshot> loaded = store.load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, (DownloadRepository::Snapshot{1, SampleItems::settings(), saved}));
+
+    // New downloads go to the top and an edit changes only its own item.
+    QList<DownloadItem> &items = loaded->items;
+    QList<DownloadItem> expected = saved;
+    for (int added = 0; added < 100; ++added) {
+        items.prepend(SampleItems::bareHttpItem());
+        expected.prepend(SampleItems::bareHttpItem());
+    }
+    items[100].filename = u"renamed.bin"_s;
+    items[100].segments.clear();
+    items.last().message = u"edited"_s;
+    expected[100].filename = u"renamed.bin"_s;
+    expected[100].segments.clear();
+    expected.last().message = u"edited"_s;
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(store.load()->items, saved);
+}
+
+TEST_F(DownloadRepositoryTest, ALargeLibraryWithAFaultFarDownNamesIt)
+{
+    const DownloadRepository store = repository();
+    store.save(SampleItems::settings(), largeLibrary());
+    QByteArray json = readFile(statePath());
+    // The last item's status, made unknown.
+    const qsizetype status = json.lastIndexOf("\"status\":\"");
+    ASSERT_GT(status, 0);
+    json.insert(status + qsizetype(sizeof("\"status\":\"")) - 1, "no-such-");
+    writeFile(statePath(), json);
+    try {
+        (void)store.load();
+        ADD_FAILURE() << "loaded";
+    } catch (const DecodingError &error) {
+        EXPECT_EQ(error.path().toStdString(), "items[5999].status");
+    }
 }
 
 TEST_F(DownloadRepositoryTest, WritesCompactlyAndLeavesNoTemporaryFile)
