@@ -75,6 +75,16 @@ double sinceLaunch()
     return seconds(CLOCK_BOOTTIME) - started;
 }
 
+/// Seconds the calling thread has spent runnable but waiting for a core, from the kernel's
+/// scheduler statistics; 0 where the kernel keeps none.
+double runQueueWait()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toDouble() / 1e9;
+}
+
 /// The resident memory of this process in MiB.
 double residentMiB()
 {
@@ -204,6 +214,7 @@ private:
         m_frames = 0;
         m_longestFrame = 0;
         m_cpuAtStart = seconds(CLOCK_THREAD_CPUTIME_ID);
+        m_waitAtStart = runQueueWait();
         m_run.start();
         m_lastTick.start();
         m_ticker.start();
@@ -220,8 +231,10 @@ private:
         m_lastTick.start();
         // The CPU spent building the new rows and hearing the engine's first notices of them:
         // less swayed by other processes than the stall, which counts time the thread waited.
-        if (m_earlyCpu < 0 && m_run.nsecsElapsed() >= qint64(earlySeconds * 1e9))
+        if (m_earlyCpu < 0 && m_run.nsecsElapsed() >= qint64(earlySeconds * 1e9)) {
             m_earlyCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - m_cpuAtStart;
+            m_earlyWait = runQueueWait() - m_waitAtStart;
+        }
     }
 
     void finish()
@@ -242,7 +255,11 @@ private:
         std::printf("first frame: %.2f s after launch (goal 0.25 s or less)\n", m_firstFrame);
         std::printf("six downloads added: %.1f ms of main-thread CPU\n", 1000 * m_addCpu);
         std::printf("main thread: %.1f%% of one core over %.1f s (goal 8%% or less)\n", 100 * cpu / wall, wall);
-        std::printf("first %.1f s after the additions: %.1f ms of main-thread CPU\n", earlySeconds, 1000 * m_earlyCpu);
+        // What is neither running nor waiting for a core is the thread blocked (a lock, the memory
+        // map) or idle between events.
+        std::printf("first %.1f s after the additions: %.1f ms of main-thread CPU, %.1f ms waiting for a core\n",
+                    earlySeconds, 1000 * m_earlyCpu, 1000 * m_earlyWait);
+        std::printf("main thread waiting for a core: %.1f ms over the run\n", 1000 * (runQueueWait() - m_waitAtStart));
         std::printf("frames: %lld in %.1f s; longest frame %.1f ms; longest main-thread stall %.1f ms, %.2f s into the "
                     "run (goal 16 ms or less)\n",
                     qlonglong(m_frames), wall, m_longestFrame, m_longestStall, m_longestStallAt);
@@ -263,6 +280,8 @@ private:
     double m_longestStallAt = 0;
     double m_addCpu = 0;
     double m_earlyCpu = -1;
+    double m_waitAtStart = 0;
+    double m_earlyWait = 0;
     qint64 m_frames = 0;
 };
 
