@@ -18,8 +18,9 @@ ApplicationWindow {
     required property AppShell shell
     readonly property DownloadManager manager: shell.state.manager
     // The sheets, the settings window and the update report are loaded by address, so that
-    // neither they nor the modules only they use are compiled before the first frame; right
-    // after it they compile on Qt's loader thread, and open as fast as if built in.
+    // neither they nor the modules only they use are compiled before the first frame. After it
+    // they compile on Qt's loader thread, one at a time so that no frame waits on more than one,
+    // and then open as fast as if built in.
     property list<Component> compiledLater
 
     function sheet(name: string): string {
@@ -49,9 +50,22 @@ ApplicationWindow {
         target: window
         function onFrameSwapped() {
             afterFirstFrame.enabled = false
-            for (const name of ["AddDownloadView", "PreferencesView", "WelcomeView"])
-                window.compiledLater.push(Qt.createComponent(window.sheet(name), Component.Asynchronous, window))
-            window.compiledLater.push(Qt.createComponent(updateReport.address, Component.Asynchronous, window))
+            compileLater.start()
+        }
+    }
+
+    Timer {
+        id: compileLater
+
+        readonly property list<string> addresses: [window.sheet("AddDownloadView"), window.sheet("PreferencesView"),
+            window.sheet("WelcomeView"), updateReport.address]
+
+        interval: 150
+        repeat: true
+        onTriggered: {
+            const compiled = window.compiledLater
+            compiled.push(Qt.createComponent(addresses[compiled.length], Component.Asynchronous, window))
+            running = compiled.length < addresses.length
         }
     }
 
