@@ -69,6 +69,8 @@ ApplicationWindow {
         }
     }
 
+    // The settings window, shown from Edit > Preferences… and the sidebar link; without an
+    // engine it opens empty.
     Loader {
         id: settings
         onLoaded: (item as Window).show()
@@ -88,6 +90,8 @@ ApplicationWindow {
         }
     }
 
+    // The welcome sheet, shown over the dashboard while the shell's `showWelcome` holds; its
+    // finish action is `shell.finishWelcome()`.
     Loader {
         readonly property bool shown: window.manager !== null && window.shell.showWelcome
 
