@@ -13,6 +13,7 @@
 #include "AppShell.h"
 #include "AppState.h"
 #include "TestServer.h"
+#include "Wordmark.h"
 
 #include "files/DownloadRepository.h"
 #include "engine/DownloadManager.h"
@@ -440,6 +441,7 @@ int runWindow(int argc, char **argv)
     const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());
     std::future<DownloadManager::Library> library = AppState::loadLibrary(dataFolder);
     QGuiApplication application(argc, argv);
+    const std::future<void> wordmark = Wordmark::prepare();
     AppLauncher::configure();
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppLauncher::compile(*engine);

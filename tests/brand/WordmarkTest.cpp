@@ -128,3 +128,13 @@ TEST(Wordmark, developmentRunsReadTheCheckoutsOwnArtwork)
     // Kept for the process: the same image on every call.
     EXPECT_EQ(&Wordmark::forAppearance(true), &Wordmark::forAppearance(true));
 }
+
+TEST(Wordmark, artworkPreparedOnAThreadComesOnceAndWholeToTheWindowThatAsksMeanwhile)
+{
+    std::future<void> prepared = Wordmark::prepare();
+    // The window may ask while the thread still loads: it waits for that same load.
+    const std::optional<QImage> &shown = Wordmark::forAppearance(false);
+    prepared.get();
+    EXPECT_EQ(artOf(shown), Art::Light);
+    EXPECT_EQ(&shown, &Wordmark::forAppearance(false));
+}

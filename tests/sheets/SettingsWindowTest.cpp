@@ -198,7 +198,8 @@ TEST_F(SettingsWindowTest, CheckForUpdatesReportsInTheSettingsWindowAsPlainTextA
 
         app->activate(u"checkForUpdatesButton"_s, "clicked");
         ASSERT_TRUE(waitUntil([&] { return report->property("opened").toBool(); }));
-        EXPECT_FALSE(app->find(u"updateReport"_s)->property("visible").toBool()) << "not in the main window";
+        const QObject *mainReport = app->find(u"updateReport"_s);
+        EXPECT_FALSE(mainReport && mainReport->property("visible").toBool()) << "not in the main window";
         const QObject *message = report->findChild<QObject *>(u"updateMessage"_s);
         EXPECT_EQ(message->property("text").toString(), testCase.message);
         EXPECT_EQ(message->property("textFormat").toInt(), Qt::PlainText);
@@ -219,13 +220,27 @@ TEST_F(SettingsWindowTest, CheckForUpdatesInTheHelpMenuReportsInTheMainWindow)
     configureUpdates(server.url(u"/appcast.json"_s));
     app = std::make_unique<OpenApplication>(data.path(), OpenApplication::Welcome::done);
 
-    QObject *report = app->find(u"updateReport"_s);
-    ASSERT_NE(report, nullptr);
     ASSERT_TRUE(app->chooseFromMenu(u"&Help"_s, u"Check for Updates…"_s));
-    ASSERT_TRUE(waitUntil([&] { return report->property("opened").toBool(); }));
+    QObject *report = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        report = app->find(u"updateReport"_s);
+        return report && report->property("opened").toBool();
+    }));
     EXPECT_EQ(report->findChild<QObject *>(u"updateMessage"_s)->property("text").toString(),
               u"Orvella 2.0 is available. You have 1.0."_s);
     EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 1);
+
+    // A later check reports in the same dialog, with the feed's new word.
+    QMetaObject::invokeMethod(report, "close");
+    ASSERT_TRUE(waitUntil([&] { return !report->property("visible").toBool(); }));
+    feed.body = R"({"version": "1.0"})";
+    server.serve(u"/appcast.json"_s, feed);
+    ASSERT_TRUE(app->chooseFromMenu(u"&Help"_s, u"Check for Updates…"_s));
+    ASSERT_TRUE(waitUntil([&] { return report->property("opened").toBool(); }));
+    EXPECT_EQ(app->find(u"updateReport"_s), report);
+    EXPECT_EQ(server.requests(u"/appcast.json"_s).size(), 2);
+    EXPECT_EQ(report->findChild<QObject *>(u"updateMessage"_s)->property("text").toString(),
+              u"Orvella 1.0 is the newest version available."_s);
 }
 
 TEST_F(SettingsWindowTest, HelpLicensesAndTheAutomaticChecksSwitchAnswerClicks)

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "Wordmark.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());
     std::future<DownloadManager::Library> library = AppState::loadLibrary(dataFolder);
     QGuiApplication application(argc, argv);
+    // The sidebar's wordmark is rendered from its artwork while the window's QML compiles.
+    const std::future<void> wordmark = Wordmark::prepare();
     AppLauncher::configure();
 
     // A logout or Ctrl+C quits like the Quit command, through the same shutdown; one that comes

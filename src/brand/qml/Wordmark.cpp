@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPdfDocument>
 
 namespace {
@@ -49,4 +51,12 @@ const std::optional<QImage> &Wordmark::forAppearance(bool dark)
     }
     static const std::optional<QImage> lightImage = load(QStringLiteral("wordmark-light"), Folders::current());
     return lightImage;
+}
+
+std::future<void> Wordmark::prepare()
+{
+    // The same rule as the view's: dark when the window is darker than its text.
+    const QPalette palette = QGuiApplication::palette();
+    const bool dark = palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
+    return std::async(std::launch::async, [dark] { (void)forAppearance(dark); });
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <future>
 #include <optional>
 
 /// The wordmark artwork, read from the application folder's "Brand" resources or, in a
@@ -32,6 +33,10 @@ public:
     /// The artwork for the light or dark appearance, loaded on first use from the running
     /// program's folders. The other appearance's artwork never stands in.
     [[nodiscard]] static const std::optional<QImage> &forAppearance(bool dark);
+
+    /// Loads, on a thread of its own, the artwork `BrandView` shows for the application's
+    /// palette, so that the window finds it ready; the future ends with the load.
+    [[nodiscard]] static std::future<void> prepare();
 
     /// How many pixels the artwork is rendered with per point of its page.
     static constexpr int pixelsPerPoint = 8;

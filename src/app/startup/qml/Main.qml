@@ -5,9 +5,9 @@
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Orvella.Components
 import Orvella.Dashboard
-import Orvella.Sheets
 import Orvella.Shell
 import Orvella.Updates
 
@@ -17,18 +17,14 @@ ApplicationWindow {
 
     required property AppShell shell
     readonly property DownloadManager manager: shell.state.manager
-    /// The settings window, a Window shown from Edit > Preferences… and the sidebar link;
-    /// without an engine it opens empty.
-    property Component settingsWindow: PreferencesView {
-        manager: window.manager
-        shell: window.shell
-    }
-    /// The welcome sheet, shown over the dashboard while the shell's `showWelcome` holds; its
-    /// finish action is `shell.finishWelcome()`.
-    property Component welcomeSheet: WelcomeView {
-        manager: window.manager
-        shell: window.shell
-        Component.onCompleted: open()
+    // The sheets, the settings window and the update report are loaded by address, so that
+    // neither they nor the modules only they use are compiled before the first frame. After it
+    // they compile on Qt's loader thread, one at a time so that no frame waits on more than one,
+    // and then open as fast as if built in.
+    property list<Component> compiledLater
+
+    function sheet(name: string): string {
+        return "qrc:/qt-project.org/imports/Orvella/Sheets/qml/" + name + ".qml"
     }
 
     title: "Orvella"
@@ -49,32 +45,65 @@ ApplicationWindow {
         sourceComponent: window.manager ? dashboard : startFailure
     }
 
+    Connections {
+        id: afterFirstFrame
+        target: window
+        function onFrameSwapped() {
+            afterFirstFrame.enabled = false
+            compileLater.start()
+        }
+    }
+
+    Timer {
+        id: compileLater
+
+        readonly property list<string> addresses: [window.sheet("AddDownloadView"), window.sheet("PreferencesView"),
+            window.sheet("WelcomeView"), updateReport.address]
+
+        interval: 150
+        repeat: true
+        onTriggered: {
+            const compiled = window.compiledLater
+            compiled.push(Qt.createComponent(addresses[compiled.length], Component.Asynchronous, window))
+            running = compiled.length < addresses.length
+        }
+    }
+
+    // The settings window, shown from Edit > Preferences… and the sidebar link; without an
+    // engine it opens empty.
     Loader {
         id: settings
-        active: false
-        sourceComponent: window.settingsWindow
         onLoaded: (item as Window).show()
     }
 
     Connections {
         target: window.shell
         function onSettingsRequested() {
-            if (!window.settingsWindow)
-                return
             const shown = settings.item as Window
-            if (settings.active && shown) {
+            if (shown) {
                 shown.show()
                 shown.raise()
                 shown.requestActivate()
             } else {
-                settings.active = true
+                settings.setSource(window.sheet("PreferencesView"), {manager: window.manager, shell: window.shell})
             }
         }
     }
 
+    // The welcome sheet, shown over the dashboard while the shell's `showWelcome` holds; its
+    // finish action is `shell.finishWelcome()`.
     Loader {
-        active: window.manager !== null && window.shell.showWelcome && window.welcomeSheet !== null
-        sourceComponent: window.welcomeSheet
+        readonly property bool shown: window.manager !== null && window.shell.showWelcome
+
+        function follow() {
+            if (shown)
+                setSource(window.sheet("WelcomeView"), {manager: window.manager, shell: window.shell, visible: true})
+            else
+                source = ""
+        }
+
+        onShownChanged: follow()
+        Component.onCompleted: follow()
     }
 
     Component {
@@ -85,15 +114,36 @@ ApplicationWindow {
 
             shell: window.shell
             manager: window.manager
-            addDownloadSheet: AddDownloadView {
-                manager: window.manager
-                visible: dashboardView.showingAdd
-                onClosed: dashboardView.showingAdd = false
+            addDownloadSheet: Loader {
+                id: newDownloadSheet
+
+                Component.onCompleted: setSource(window.sheet("AddDownloadView"), {manager: window.manager, visible: true})
+
+                Connections {
+                    target: newDownloadSheet.item as T.Popup
+                    function onClosed() {
+                        dashboardView.showingAdd = false
+                    }
+                }
             }
         }
     }
 
-    UpdateReportDialog {}
+    // The main window's update report, built with the first report for it.
+    Loader {
+        id: updateReport
+
+        readonly property string address: "qrc:/qt-project.org/imports/Orvella/Updates/qml/UpdateReportDialog.qml"
+
+        Connections {
+            target: UpdateManager
+            enabled: updateReport.item === null
+            function onReported(title, message, page, origin) {
+                if (origin === "")
+                    updateReport.setSource(updateReport.address, {title: title, message: message, page: page, visible: true})
+            }
+        }
+    }
 
     Component {
         id: startFailure
