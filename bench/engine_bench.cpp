@@ -2,6 +2,8 @@
 // of a large download, and the main thread's stalls and processor time during a download.
 // See README.md; bench/compare runs it.
 
+#include "ProcessStatus.h"
+
 #include "engine/DownloadManager.h"
 #include "engine/SnapshotWriter.h"
 #include "errors/DescribedError.h"
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -48,19 +49,6 @@ double threadCpuSeconds()
     timespec now = {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-/// A line of /proc/self/status in MiB, such as "VmRSS" (resident now) or "VmHWM" (resident at most).
-double statusMiB(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
 }
 
 QUrl folderUrl(const QString &path)

@@ -12,6 +12,7 @@
 #include "AppLauncher.h"
 #include "AppShell.h"
 #include "AppState.h"
+#include "ProcessStatus.h"
 #include "TestServer.h"
 #include "Wordmark.h"
 
@@ -84,19 +85,6 @@ double runQueueWait()
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     return stat.readAll().split(' ').value(1).toDouble() / 1e9;
-}
-
-/// The resident memory of this process in MiB.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return -1;
 }
 
 /// Three of four items completed, the others paused; their links lead to `site`.
@@ -349,7 +337,7 @@ private:
             m_firstFrame = sinceLaunch();
             std::printf("library: %lld items\n", qlonglong(m_manager->items().size()));
             std::printf("first frame: %.2f s after launch; main thread %.2f s of CPU; %.0f MiB resident\n",
-                        m_firstFrame, seconds(CLOCK_THREAD_CPUTIME_ID), residentMiB());
+                        m_firstFrame, seconds(CLOCK_THREAD_CPUTIME_ID), statusMiB("VmRSS"));
             QTimer::singleShot(1000, this, &ScaleProbe::next);
             return;
         }
@@ -389,11 +377,11 @@ private:
     /// A bulk operation, with the memory before it and once the saves have settled.
     void bulk(const QString &name, const std::function<void()> &action)
     {
-        const double before = residentMiB();
+        const double before = statusMiB("VmRSS");
         timed(name, action, [=, this] {
             QTimer::singleShot(3000, this, [=, this] {
                 std::printf("%-28s %7.0f MiB resident before, %.0f MiB after\n", qPrintable(name), before,
-                            residentMiB());
+                            statusMiB("VmRSS"));
                 next();
             });
         });
