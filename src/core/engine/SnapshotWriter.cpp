@@ -72,11 +72,8 @@ void SnapshotWriter::work(std::stop_token stop)
     for (;;) {
         // A stop still lets the last snapshot reach the disk.
         m_changed.wait(lock, stop, [this] { return m_pending.has_value(); });
-        if (!m_pending) {
-            // What stays in the data folder is the snapshot alone.
-            m_repository.endRewrites();
+        if (!m_pending)
             return;
-        }
         Snapshot snapshot = *std::exchange(m_pending, std::nullopt);
         const bool carriesProgress = snapshot.carriesProgress;
         const std::optional<Clock::time_point> previous = snapshot.previous;
@@ -166,10 +163,7 @@ std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(Snapshot snapshot)
             texts.append(encoded.constLast());
             written.insert(row.item->id, {row.item, encoded.constLast()});
         }
-        // Each write goes into the file the one before replaced, but never into the loaded file it still reads.
-        const DownloadRepository::Rewrite rewrite{m_loaded.text.owner ? m_loaded.text.mapped : std::nullopt};
-        if (!m_repository.write(
-                snapshot.settings, pieces(texts), [this] { return isSuperseded(); }, rewrite))
+        if (!m_repository.write(snapshot.settings, pieces(texts), [this] { return isSuperseded(); }))
             return std::nullopt;
         m_written = std::move(written);
         if (const auto stamp = m_repository.stateStamp())

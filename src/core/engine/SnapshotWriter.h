@@ -25,9 +25,8 @@
 ///
 /// The copy holds each item behind a shared pointer to a value that never changes: taking it,
 /// and the engine's next change to its own list, cost a pointer per item instead of a copy of
-/// every item. The encoding and the write happen here, each write into the file the one before replaced
-/// (DownloadRepository::Rewrite). A snapshot still waiting is replaced by a newer one: a burst of changes
-/// costs one write, and after each write the writer rests three times as long as it took.
+/// every item. The encoding and the write happen here. A snapshot still waiting is replaced by a newer one:
+/// a burst of changes costs one write, and after each write the writer rests three times as long as it took.
 class SnapshotWriter
 {
 public:

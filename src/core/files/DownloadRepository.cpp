@@ -88,22 +88,6 @@ private:
     int m_descriptor;
 };
 
-DownloadRepository::FileStamp stampOf(const struct stat &status)
-{
-    return DownloadRepository::FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                                         qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
-std::optional<DownloadRepository::FileStamp> stampOf(const QByteArray &path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(path.constData(), &status) != 0)
-        return std::nullopt;
-    return stampOf(status);
-}
-
 /// Plain read(2) calls, so that a failure (a folder in the file's place, say) reports its own errno.
 /// The contents land straight in a buffer with room for the JSON reader's padding.
 QByteArray readWholeFile(const QString &path)
@@ -163,8 +147,8 @@ std::optional<DownloadRepository::LoadedText> mapWholeFile(const QString &path)
     }
     std::shared_ptr<const void> owner(region,
                                       [length](const void *mapped) { ::munmap(const_cast<void *>(mapped), length); });
-    return DownloadRepository::LoadedText{
-        std::move(owner), QByteArrayView(static_cast<const char *>(region), qsizetype(size)), stampOf(status)};
+    return DownloadRepository::LoadedText{std::move(owner),
+                                          QByteArrayView(static_cast<const char *>(region), qsizetype(size))};
 }
 
 /// Writes `pieces` one after the other, gathered into few calls, without joining them in memory.
@@ -195,90 +179,28 @@ void writeAll(int descriptor, const QList<QByteArrayView> &pieces, const QString
     }
 }
 
-bool isSameFile(const DownloadRepository::FileStamp &one, const DownloadRepository::FileStamp &other)
+/// A temporary file next to `path`, flushed to disk, then renamed over it. The file is
+/// readable by its owner only: it holds every link, with any password in it.
+/// False, leaving the file as it was, when `superseded` says before the flush that a newer text is on its way.
+bool writeAtomically(const QString &path, const QList<QByteArrayView> &pieces, const std::function<bool()> &superseded)
 {
-    return one.device == other.device && one.inode == other.inode;
-}
-
-/// Where rewrites keep the file that the next one goes into.
-QByteArray nextPath(const QString &path)
-{
-    return QFile::encodeName(path) + ".next";
-}
-
-/// A new temporary file next to `path`, readable by its owner only: it holds every link, with any password in it.
-int createTemporary(const QString &path, QByteArray &temporary)
-{
-    temporary = QFile::encodeName(path) + ".XXXXXX";
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int opened = ::mkostemp(temporary.data(), O_CLOEXEC); // created 0600
     if (opened < 0)
         throw FileError::fromErrno(path);
-    return opened;
-}
-
-/// The file the previous rewrite replaced, to be written over from its start, or a new one in its place.
-int openNext(const QString &path, QByteArray &next)
-{
-    next = nextPath(path);
-    const int reused = ::open(next.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (reused >= 0) {
-        struct stat status
-        {
-        };
-        if (::fstat(reused, &status) == 0 && S_ISREG(status.st_mode) && ::fchmod(reused, 0600) == 0)
-            return reused;
-        ::close(reused);
-        ::unlink(next.constData());
-    }
-    const int created = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (created < 0)
-        throw FileError::fromErrno(path);
-    return created;
-}
-
-/// Gives `written` the name `path`. A rewrite swaps the two files, so the replaced one stays as the next
-/// rewrite's, unless it is the file the caller still reads from, or no file to swap with is there.
-void replace(const QByteArray &written, const QString &path, const std::optional<DownloadRepository::Rewrite> &rewrite)
-{
-    const QByteArray target = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    // Anything but a file in its place, a folder say, fails the rename as it would without a rewrite.
-    if (rewrite && ::lstat(target.constData(), &status) == 0 && S_ISREG(status.st_mode)
-        && !(rewrite->reading && isSameFile(stampOf(status), *rewrite->reading))
-        && ::renameat2(AT_FDCWD, written.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
-        return;
-    if (::rename(written.constData(), target.constData()) != 0)
-        throw FileError::fromErrno(path);
-}
-
-/// Writes `pieces` into a file next to `path`, flushes it to disk and gives it the name `path`, so that `path`
-/// always holds a whole snapshot. False, leaving `path` as it was, when `superseded` says before the flush that a
-/// newer text is on its way.
-bool writeAtomically(const QString &path, const QList<QByteArrayView> &pieces, const std::function<bool()> &superseded,
-                     const std::optional<DownloadRepository::Rewrite> &rewrite)
-{
-    QByteArray destination;
-    const Descriptor descriptor(rewrite ? openNext(path, destination) : createTemporary(path, destination));
+    const Descriptor descriptor(opened);
     try {
         writeAll(descriptor.get(), pieces, path);
-        qint64 length = 0;
-        for (const QByteArrayView piece : pieces)
-            length += piece.size();
-        // A reused file may be longer than this text.
-        if (rewrite && ::ftruncate(descriptor.get(), length) != 0)
-            throw FileError::fromErrno(path);
         if (superseded && superseded()) {
-            if (!rewrite)
-                ::unlink(destination.constData());
+            ::unlink(temporary.constData());
             return false;
         }
         if (::fdatasync(descriptor.get()) != 0)
             throw FileError::fromErrno(path);
-        replace(destination, path, rewrite);
+        if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+            throw FileError::fromErrno(path);
     } catch (...) {
-        ::unlink(destination.constData());
+        ::unlink(temporary.constData());
         throw;
     }
     return true;
@@ -437,7 +359,7 @@ std::optional<DownloadRepository::LoadedText> DownloadRepository::loadText() con
         return mapped;
     auto bytes = std::make_shared<const QByteArray>(readWholeFile(path));
     const QByteArrayView text(*bytes);
-    return LoadedText{std::move(bytes), text, std::nullopt};
+    return LoadedText{std::move(bytes), text};
 }
 
 DownloadRepository::Snapshot DownloadRepository::decode(const LoadedText &text, QList<QByteArrayView> *itemTexts)
@@ -463,7 +385,7 @@ void DownloadRepository::save(const DownloadSettings &settings, const QList<Down
 }
 
 bool DownloadRepository::write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts,
-                               const std::function<bool()> &superseded, const std::optional<Rewrite> &rewrite) const
+                               const std::function<bool()> &superseded) const
 {
     JsonWriter head;
     head.beginObject();
@@ -481,17 +403,18 @@ bool DownloadRepository::write(const DownloadSettings &settings, const QList<QBy
         pieces.append(text);
     }
     pieces.append(QByteArrayView("]}"));
-    return writeAtomically(stateURL().toLocalFile(), pieces, superseded, rewrite);
-}
-
-void DownloadRepository::endRewrites() const
-{
-    ::unlink(nextPath(stateURL().toLocalFile()).constData());
+    return writeAtomically(stateURL().toLocalFile(), pieces, superseded);
 }
 
 std::optional<DownloadRepository::FileStamp> DownloadRepository::stateStamp() const
 {
-    return stampOf(QFile::encodeName(stateURL().toLocalFile()));
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(stateURL().toLocalFile()).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 QUrl DownloadRepository::folder(const QUuid &id) const

@@ -58,17 +58,6 @@ public:
     {
         std::shared_ptr<const void> owner;
         QByteArrayView text;
-        /// The file `text` is mapped from, when it is mapped rather than read: its pages are the file's.
-        std::optional<FileStamp> mapped;
-    };
-    /// A write for a caller that rewrites the snapshot again and again. It goes into the file that its
-    /// previous such write replaced, kept as "state.json.next", and is swapped with "state.json" in one
-    /// rename: a rewrite of a large library then neither takes nor frees disk blocks and cached pages,
-    /// which a file system that discards freed blocks at once makes every other write and flush wait for.
-    struct Rewrite
-    {
-        /// The file the caller still reads a loaded snapshot from: it is replaced, never written into.
-        std::optional<FileStamp> reading;
     };
 
     /// The snapshot's text as it is on disk, for decode; none before the first save. Throws FileError.
@@ -86,12 +75,8 @@ public:
     /// texts are written from where they lie, never joined in memory. Throws EncodingError or FileError.
     /// When `superseded` answers true once the text is out, before it is flushed, the file is left as it was
     /// and the answer is false.
-    /// With `rewrite`, the replaced file stays behind as the next rewrite's; see Rewrite.
     bool write(const DownloadSettings &settings, const QList<QByteArrayView> &itemTexts,
-               const std::function<bool()> &superseded = {}, const std::optional<Rewrite> &rewrite = {}) const;
-    /// Deletes the file that rewrites keep for the next one, if there is one: the data folder then holds
-    /// the snapshot alone. Never throws.
-    void endRewrites() const;
+               const std::function<bool()> &superseded = {}) const;
     /// The stamp of "state.json" as it is now; none when there is none.
     [[nodiscard]] std::optional<FileStamp> stateStamp() const;
 

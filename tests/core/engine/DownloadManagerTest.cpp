@@ -734,23 +734,6 @@ TEST_F(DownloadManagerTest, TheLastSnapshotIsOnDiskOnceTheEngineIsGone)
     EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, items);
 }
 
-TEST_F(DownloadManagerTest, SavesGoIntoTheFileTheSaveBeforeReplacedUntilTheEngineEnds)
-{
-    DownloadManager &engine = harness.open();
-    const auto snapshotFiles = [this] {
-        return QDir(harness.dataPath()).entryList({u"state.json*"_s}, QDir::Files | QDir::Hidden);
-    };
-    for (int i = 0; i < 3; ++i) {
-        engine.add(u"https://files.example/%1.bin"_s.arg(i), std::nullopt, std::nullopt, false);
-        ASSERT_TRUE(harness.waitForSavedLibrary());
-    }
-    EXPECT_EQ(snapshotFiles(), QStringList({u"state.json"_s, u"state.json.next"_s}));
-    const QList<DownloadItem> items = engine.items();
-    harness.close();
-    EXPECT_EQ(snapshotFiles(), QStringList{u"state.json"_s});
-    EXPECT_EQ(DownloadRepository(folder(harness.dataPath())).load()->items, items);
-}
-
 TEST_F(DownloadManagerTest, LookingForQueuedItemsLeavesASharedListUncopied)
 {
     DownloadManager &engine = harness.open();

@@ -3,7 +3,6 @@
 #include "files/DownloadRepository.h"
 #include "errors/EncodingError.h"
 #include "errors/FileError.h"
-#include "records/RecordJson.h"
 #include "SampleItems.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 
 #include <csignal>
 #include <exception>
-#include <functional>
 #include <limits>
 #include <optional>
 
@@ -356,107 +354,6 @@ TEST_F(DownloadRepositoryTest, AFailedWriteKeepsThePreviousFile)
     EXPECT_THROW(std::rethrow_exception(failure), FileError);
     EXPECT_EQ(readFile(statePath()), previous);
     EXPECT_EQ(entries(dataPath()), QStringList{u"state.json"_s});
-}
-
-/// The same as a save of `items`, as a caller that rewrites the snapshot again and again writes it.
-bool rewrite(const DownloadRepository &store, const QList<DownloadItem> &items,
-             const std::optional<DownloadRepository::FileStamp> &reading = std::nullopt,
-             const std::function<bool()> &superseded = {})
-{
-    QList<QByteArray> texts;
-    for (const DownloadItem &item : items)
-        texts.append(RecordJson::toJson(item));
-    return store.write(SampleItems::settings(), QList<QByteArrayView>(texts.cbegin(), texts.cend()), superseded,
-                       DownloadRepository::Rewrite{reading});
-}
-
-ino_t inode(const QString &path)
-{
-    struct stat status = {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
-}
-
-TEST_F(DownloadRepositoryTest, RewritesTakeTurnsBetweenTwoFilesAndEndWithTheSnapshotAlone)
-{
-    const DownloadRepository store = repository();
-    const QString next = statePath() + u".next"_s;
-    const QList<DownloadItem> many(40, SampleItems::fullHttpItem());
-    ASSERT_TRUE(rewrite(store, many));
-    EXPECT_EQ(entries(dataPath()), QStringList{u"state.json"_s}); // nothing to swap with yet
-    const ino_t first = inode(statePath());
-
-    ASSERT_TRUE(rewrite(store, m_items));
-    EXPECT_EQ(store.load()->items, m_items);
-    EXPECT_EQ(inode(next), first); // the replaced snapshot waits for the next rewrite
-    const ino_t second = inode(statePath());
-
-    // The next rewrite goes into it, and a shorter text leaves nothing of the longer one behind.
-    const QList<DownloadItem> one = {SampleItems::bareHttpItem()};
-    ASSERT_TRUE(rewrite(store, one));
-    EXPECT_EQ(inode(statePath()), first);
-    EXPECT_EQ(inode(next), second);
-    const QByteArray json = readFile(statePath());
-    EXPECT_TRUE(json.endsWith("]}"));
-    EXPECT_EQ(store.load()->items, one);
-    EXPECT_EQ(permissions(statePath()), 0600);
-
-    store.endRewrites();
-    EXPECT_EQ(entries(dataPath()), QStringList{u"state.json"_s});
-    EXPECT_EQ(readFile(statePath()), json);
-    EXPECT_NO_THROW(store.endRewrites());
-}
-
-TEST_F(DownloadRepositoryTest, ARewriteNeverWritesIntoTheFileItsCallerStillReads)
-{
-    const DownloadRepository store = repository();
-    store.save(SampleItems::settings(), m_items);
-    const std::optional<DownloadRepository::LoadedText> loaded = store.loadText();
-    ASSERT_TRUE(loaded && loaded->mapped);
-    const QByteArray original(loaded->text.data(), loaded->text.size());
-
-    // Three rewrites would come back to the file the first replaced, were it kept.
-    const QList<QList<DownloadItem>> libraries = {{SampleItems::bareHttpItem()},
-                                                  QList<DownloadItem>(20, SampleItems::fullHttpItem()),
-                                                  {SampleItems::videoItem()}};
-    for (const QList<DownloadItem> &items : libraries) {
-        ASSERT_TRUE(rewrite(store, items, loaded->mapped));
-        EXPECT_EQ(store.load()->items, items);
-        EXPECT_EQ(QByteArray(loaded->text.data(), loaded->text.size()), original);
-    }
-}
-
-TEST_F(DownloadRepositoryTest, ARewriteThatGivesWayOrFailsKeepsThePreviousSnapshot)
-{
-    const DownloadRepository store = repository();
-    ASSERT_TRUE(rewrite(store, {SampleItems::videoItem()}));
-    ASSERT_TRUE(rewrite(store, m_items));
-    const QByteArray previous = readFile(statePath());
-
-    EXPECT_FALSE(rewrite(store, {SampleItems::bareHttpItem()}, std::nullopt, [] { return true; }));
-    EXPECT_EQ(readFile(statePath()), previous);
-
-    std::exception_ptr failure;
-    {
-        const FileSizeLimit limit(4096);
-        try {
-            (void)rewrite(store, QList<DownloadItem>(200, SampleItems::fullHttpItem()));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    ASSERT_TRUE(failure) << "the rewrite succeeded past the file-size limit";
-    EXPECT_THROW(std::rethrow_exception(failure), FileError);
-    EXPECT_EQ(readFile(statePath()), previous);
-    EXPECT_EQ(entries(dataPath()), QStringList{u"state.json"_s});
-
-    ASSERT_TRUE(rewrite(store, {SampleItems::bareHttpItem()}));
-    EXPECT_EQ(store.load()->items, QList<DownloadItem>{SampleItems::bareHttpItem()});
-
-    // A folder in the snapshot's place is never swapped away.
-    ASSERT_TRUE(QFile::remove(statePath()));
-    ASSERT_TRUE(QDir().mkpath(statePath()));
-    EXPECT_THROW((void)rewrite(store, m_items), FileError);
-    EXPECT_TRUE(QFileInfo(statePath()).isDir());
 }
 
 TEST_F(DownloadRepositoryTest, SavingIntoAVanishedFolderFails)
