@@ -12,6 +12,7 @@
 #include "AppLauncher.h"
 #include "AppShell.h"
 #include "AppState.h"
+#include "HugePageHeap.h"
 #include "ProcessStatus.h"
 #include "TestServer.h"
 #include "Wordmark.h"
@@ -425,6 +426,7 @@ int runWindow(int argc, char **argv)
 {
     // Each figure reaches the parent's output as soon as it is known.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    HugePageHeap::reserve();
     // The program's own start: the library decodes while the application and the window's QML are set up.
     const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());
     std::future<DownloadManager::Library> library = AppState::loadLibrary(dataFolder);

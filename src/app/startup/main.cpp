@@ -1,6 +1,7 @@
 #include "AppLauncher.h"
 #include "AppShell.h"
 #include "AppState.h"
+#include "HugePageHeap.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "Wordmark.h"
@@ -33,6 +34,7 @@ void bringForward(QQuickWindow *window)
 
 int main(int argc, char **argv)
 {
+    HugePageHeap::reserve();
     // The library is read and decoded on a thread of its own while the application and the
     // window's QML are set up; the engine opens on it before the window is built.
     const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());

@@ -1,0 +1,14 @@
+#pragma once
+
+/// The process's heap on transparent huge pages. Every page a process touches for the first time
+/// costs a fault, and starting the window touches some thousands of them on the main thread
+/// (its objects, texts and the frame's pixels); in 2 MiB pages that is a few hundred faults.
+namespace HugePageHeap {
+
+/// Sets the allocator up so that the main thread's heap grows in large steps on huge pages, and
+/// buffers of up to a few megabytes come from that heap instead of mappings of their own.
+/// Call first in main(), before any thread starts. Where the system gives no huge pages the
+/// heap stays as it was.
+void reserve();
+
+} // namespace HugePageHeap
