@@ -40,6 +40,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Orvella_AppPlugin)
@@ -86,6 +87,15 @@ double runQueueWait()
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     return stat.readAll().split(' ').value(1).toDouble() / 1e9;
+}
+
+/// Page faults the calling thread has taken that needed no disk: mostly fresh memory touched for
+/// the first time, which the kernel fills a page at a time.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 /// Three of four items completed, the others paused; their links lead to `site`.
@@ -205,6 +215,7 @@ private:
         m_longestFrame = 0;
         m_cpuAtStart = seconds(CLOCK_THREAD_CPUTIME_ID);
         m_waitAtStart = runQueueWait();
+        m_faultsAtStart = minorFaults();
         m_run.start();
         m_lastTick.start();
         m_ticker.start();
@@ -224,6 +235,7 @@ private:
         if (m_earlyCpu < 0 && m_run.nsecsElapsed() >= qint64(earlySeconds * 1e9)) {
             m_earlyCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - m_cpuAtStart;
             m_earlyWait = runQueueWait() - m_waitAtStart;
+            m_earlyFaults = minorFaults() - m_faultsAtStart;
         }
     }
 
@@ -247,8 +259,10 @@ private:
         std::printf("main thread: %.1f%% of one core over %.1f s (goal 8%% or less)\n", 100 * cpu / wall, wall);
         // What is neither running nor waiting for a core is the thread blocked (a lock, the memory
         // map) or idle between events.
-        std::printf("first %.1f s after the additions: %.1f ms of main-thread CPU, %.1f ms waiting for a core\n",
-                    earlySeconds, 1000 * m_earlyCpu, 1000 * m_earlyWait);
+        std::printf(
+            "first %.1f s after the additions: %.1f ms of main-thread CPU, %.1f ms waiting for a core, %ld page "
+            "faults\n",
+            earlySeconds, 1000 * m_earlyCpu, 1000 * m_earlyWait, m_earlyFaults);
         std::printf("main thread waiting for a core: %.1f ms over the run\n", 1000 * (runQueueWait() - m_waitAtStart));
         std::printf("frames: %lld in %.1f s; longest frame %.1f ms; longest main-thread stall %.1f ms, %.2f s into the "
                     "run (goal 16 ms or less)\n",
@@ -272,6 +286,8 @@ private:
     double m_earlyCpu = -1;
     double m_waitAtStart = 0;
     double m_earlyWait = 0;
+    long m_faultsAtStart = 0;
+    long m_earlyFaults = 0;
     qint64 m_frames = 0;
 };
 
