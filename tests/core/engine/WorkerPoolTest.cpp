@@ -79,7 +79,9 @@ TEST(WorkerPoolTest, StartsTheKeptThreadsAheadAndRunsEveryJobOnOneOfThem)
         ASSERT_NE(facts.id, 0) << "the job never ran";
         used.insert(facts.id);
         EXPECT_EQ(facts.nice, 10) << "below the window's priority";
-        EXPECT_EQ(facts.stackBytes, WorkerPool::stackBytes);
+        // A sanitizer may add room of its own; the default would be 8 MiB.
+        EXPECT_GE(facts.stackBytes, WorkerPool::stackBytes);
+        EXPECT_LT(facts.stackBytes, 2 * WorkerPool::stackBytes);
     }
     EXPECT_LE(used.size(), 3U) << "each job found a kept thread idle";
     EXPECT_EQ(pool.threadCount(), 3U);
