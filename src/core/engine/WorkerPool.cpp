@@ -6,6 +6,7 @@
 #include <memory>
 #include <pthread.h>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 struct WorkerPool::Start
