@@ -13,6 +13,7 @@
 #include "files/DownloadRepository.h"
 #include "records/Filename.h"
 #include "engine/TransferTask.h"
+#include "engine/WorkerPool.h"
 #include "engine/VideoTransferRun.h"
 #include "video/VideoService.h"
 
@@ -61,6 +62,12 @@ QString videoFilename(const VideoInfo &info, VideoOutput output, const std::opti
     return Filename::safe(base + extension);
 }
 
+/// Threads that the settings' busiest moment uses: each running transfer's own and its segments'.
+std::size_t workersFor(const DownloadSettings &settings)
+{
+    return std::size_t(settings.simultaneousDownloads * (settings.connectionsPerDownload + 1));
+}
+
 bool isWaitingOrActive(DownloadStatus status)
 {
     return status == DownloadStatus::queued || status.isActive();
@@ -96,6 +103,8 @@ struct DownloadManager::Private
     PartFolderRemover partRemover;
     std::unique_ptr<SnapshotWriter> writer;
     std::shared_ptr<EngineLink> link;
+    /// The transfers' threads, and their segments'; last, so that its threads end before the rest goes.
+    WorkerPool workers;
 };
 
 DownloadManager::Library DownloadManager::load(const QUrl &root)
@@ -168,6 +177,8 @@ DownloadManager::DownloadManager(const QUrl &root, Library library, QObject *par
     m_timer.setInterval(tickInterval);
     connect(&m_timer, &QTimer::timeout, this, &DownloadManager::tick);
     m_timer.start();
+    // Started now, in the background, so that the first downloads find their threads waiting.
+    d->workers.keep(workersFor(m_settings));
 }
 
 DownloadManager::~DownloadManager()
@@ -355,6 +366,7 @@ void DownloadManager::updateSettings(const DownloadSettings &settings)
     m_settings = DownloadSettings{usableFolder(settings.directory), settings.simultaneousDownloads,
                                   settings.connectionsPerDownload};
     clampSettings();
+    d->workers.keep(workersFor(m_settings));
     emit settingsChanged();
     persistUserChange();
     pump();
@@ -708,12 +720,12 @@ void DownloadManager::startTask(const DownloadItem &item)
     // The views hear of this edit and may change the records meanwhile: each use looks its own up.
     editItem(id, ItemChange::Status, [](DownloadItem &changed) { changed.status = DownloadStatus::connecting; });
     try {
-        d->runs[id].task =
-            std::make_shared<TransferTask>(d->link, [link = d->link, id, token, video](std::stop_token stop) {
+        d->runs[id].task = std::make_shared<TransferTask>(
+            d->workers, d->link, [workers = &d->workers, link = d->link, id, token, video](std::stop_token stop) {
                 if (video)
                     VideoTransferRun(link, id, token, stop).run();
                 else
-                    HttpTransferRun(link, id, token, stop).run();
+                    HttpTransferRun(link, *workers, id, token, stop).run();
                 link->post([id](TransferHost &host) { host.runEnded(id); });
             });
     } catch (const std::system_error &error) {

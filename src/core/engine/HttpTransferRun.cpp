@@ -4,17 +4,16 @@
 #include "http/DownloadTransport.h"
 #include "engine/EngineLink.h"
 #include "engine/TransferHost.h"
+#include "engine/WorkerPool.h"
 #include "files/DownloadRepository.h"
 #include "files/FileAssembler.h"
 #include "errors/TransportError.h"
 
 #include <condition_variable>
+#include <latch>
 #include <mutex>
-#include <system_error>
 #include <numeric>
-#include <thread>
 #include <tuple>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -34,9 +33,10 @@ qint64 startingOffset(const DownloadSegment &segment, qint64 fileSize)
 
 } // namespace
 
-HttpTransferRun::HttpTransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token,
-                                 std::stop_token stop)
+HttpTransferRun::HttpTransferRun(std::shared_ptr<EngineLink> link, WorkerPool &workers, const QUuid &id,
+                                 const QUuid &token, std::stop_token stop)
     : TransferRun(std::move(link), id, token, std::move(stop))
+    , m_workers(workers)
 {
 }
 
@@ -120,27 +120,31 @@ void HttpTransferRun::transferSegments(const Attempt &attempt)
             firstFailure = std::move(failure);
         group.request_stop();
     };
-    {
-        std::vector<std::jthread> children;
-        for (qsizetype i = 0; i < attempt.segments.size(); ++i) {
-            const DownloadSegment segment = attempt.segments.at(i);
-            try {
-                children.emplace_back([&, segment, progress = progressReporter(attempt.progressToken, segment.index),
-                                       file = attempt.partFiles.at(i)] {
-                    try {
-                        DownloadTransport::transfer(attempt.remote, segment, file, attempt.offsets.value(segment.index),
-                                                    progress, group.get_token());
-                    } catch (...) {
-                        recordFailure(std::current_exception());
-                    }
-                });
-            } catch (const std::system_error &) {
-                // No thread for this segment: the attempt fails and the started ones stop.
-                recordFailure(std::current_exception());
-                break;
-            }
+    const qsizetype segments = attempt.segments.size();
+    std::latch ended(segments);
+    for (qsizetype i = 0; i < segments; ++i) {
+        const DownloadSegment segment = attempt.segments.at(i);
+        try {
+            m_workers.run([&, segment, progress = progressReporter(attempt.progressToken, segment.index),
+                           file = attempt.partFiles.at(i)] {
+                try {
+                    DownloadTransport::transfer(attempt.remote, segment, file, attempt.offsets.value(segment.index),
+                                                progress, group.get_token());
+                } catch (...) {
+                    recordFailure(std::current_exception());
+                }
+                // The last touch of this attempt: from here on the run may go on.
+                ended.count_down();
+            });
+        } catch (...) {
+            // No thread for this segment: the attempt fails and the started ones stop.
+            recordFailure(std::current_exception());
+            ended.count_down(segments - i);
+            break;
         }
-    } // every segment has ended here, so no part file is still being written
+    }
+    // Every segment has ended here, so no part file is still being written.
+    ended.wait();
     if (firstFailure)
         std::rethrow_exception(firstFailure);
 }

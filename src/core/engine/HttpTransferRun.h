@@ -14,12 +14,16 @@
 #include <memory>
 #include <stop_token>
 
+class WorkerPool;
+
 /// One scheduled run of a direct download: probe, resume or fresh start, parallel segments,
 /// assembly and completion, with up to two retries of a transient failure.
 class HttpTransferRun : public TransferRun
 {
 public:
-    HttpTransferRun(std::shared_ptr<EngineLink> link, const QUuid &id, const QUuid &token, std::stop_token stop);
+    /// The segments run on threads of `workers`.
+    HttpTransferRun(std::shared_ptr<EngineLink> link, WorkerPool &workers, const QUuid &id, const QUuid &token,
+                    std::stop_token stop);
 
     /// Runs to the end; every outcome is written to the item, nothing is thrown.
     void run();
@@ -48,4 +52,6 @@ private:
     [[nodiscard]] bool retryAfter(const std::exception_ptr &error, int attempt);
     /// Waits before a retry; false when the run was cancelled meanwhile.
     [[nodiscard]] bool waitBeforeRetry(int seconds);
+
+    WorkerPool &m_workers;
 };

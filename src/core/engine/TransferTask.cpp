@@ -1,20 +1,19 @@
 #include "engine/TransferTask.h"
 
-#include "engine/BackgroundPriority.h"
 #include "engine/EngineLink.h"
+#include "engine/WorkerPool.h"
 
-#include <thread>
+#include <QScopeGuard>
 
-TransferTask::TransferTask(std::shared_ptr<EngineLink> link, Body body)
+TransferTask::TransferTask(WorkerPool &pool, std::shared_ptr<EngineLink> link, Body body)
 {
     link->workerStarted();
     try {
-        std::thread([link, body = std::move(body), stop = m_stop.get_token()] {
-            // The segment threads it starts inherit the lower priority.
-            lowerThreadPriority();
+        pool.run([link, body = std::move(body), stop = m_stop.get_token()] {
+            // Counted as finished also when the body throws, or the engine would wait for it forever.
+            const auto finished = qScopeGuard([&link] { link->workerFinished(); });
             body(stop);
-            link->workerFinished();
-        }).detach();
+        });
     } catch (...) {
         link->workerFinished();
         throw;

@@ -5,17 +5,19 @@
 #include <stop_token>
 
 class EngineLink;
+class WorkerPool;
 
-/// One running transfer: a worker thread with its own stop source.
+/// One running transfer: work on a thread of the engine's pool, with its own stop source.
 ///
-/// The thread is not joined by its owner: it reports its end to the engine through the
-/// link, and the engine waits on the link's worker count when it is destroyed.
+/// Its owner does not wait for the work: it reports its end to the engine through the link,
+/// and the engine waits on the link's worker count when it is destroyed.
 class TransferTask
 {
 public:
     using Body = std::function<void(std::stop_token)>;
 
-    TransferTask(std::shared_ptr<EngineLink> link, Body body);
+    /// Throws std::system_error when the pool has no thread for it.
+    TransferTask(WorkerPool &pool, std::shared_ptr<EngineLink> link, Body body);
 
     /// Asks the work to stop; it notices at its next check, wait or request.
     void cancel();
