@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -460,8 +461,12 @@ TEST_F(AppWindowTest, EveryContextMenuEntryActsOnItsRow)
             return entry && entry->isVisible() && entry->width() > 0;
         }));
         EXPECT_EQ(text(entry), testCase.title);
+        const QPointer<QObject> menu = session->find(u"contextMenu"_qs, row(testCase.row));
         session->click(entry);
         EXPECT_TRUE(waitUntil(testCase.done));
+        // Also when the choice changes the entries, as pausing and resuming do.
+        EXPECT_TRUE(waitUntil([&] { return !menu || !menu->property("opened").toBool(); }))
+            << "the menu stays open after its entry acted";
         manager->setAlertMessage(std::nullopt);
     }
 }

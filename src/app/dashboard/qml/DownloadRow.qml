@@ -319,7 +319,12 @@ Item {
             objectName: "menu-" + name
             palette.windowText: destructive ? AppPalette.red : AppPalette.primary
             palette.highlight: destructive ? AppPalette.red : AppPalette.accent
-            onTriggered: row.run(command)
+            onTriggered: {
+                // The menu closes first: the action may change the entries, and a removed entry
+                // no longer tells its menu to close.
+                contextMenu.item.dismiss()
+                row.run(command)
+            }
         }
     }
     Component {
