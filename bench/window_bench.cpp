@@ -8,7 +8,7 @@
 // Completed, each with the main thread's time and the memory before and after.
 //
 // The parent prepares the data folder and serves the files; the window runs in a child
-// process, so that "launch" is a real process start.
+// process in a session of its own, so that "launch" is a real process start.
 #include "TestServer.h"
 
 #include "files/DownloadRepository.h"
@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +68,9 @@ int runChild(const QString &program, const QString &data, const QStringList &arg
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A session of its own, as a desktop's launcher starts an application: the kernel shares
+    // the processor between sessions first, and the test servers are not the window's.
+    child.setChildProcessModifier([] { ::setsid(); });
     child.start(program, arguments);
     child.waitForFinished(-1);
     return child.exitCode();
