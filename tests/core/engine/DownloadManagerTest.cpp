@@ -25,6 +25,7 @@
 #include <utility>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -785,15 +786,17 @@ QMap<QString, int> threadNiceValues()
 
 TEST_F(DownloadManagerTest, TransfersRunBelowTheWindowsPriority)
 {
+    // Also when the application was started niced.
+    const int windowNice = ::getpriority(PRIO_PROCESS, id_t(::getpid()));
     DownloadManager &engine = harness.open();
     harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(8 * MiB)));
     const QUuid id = harness.add(u"/slow"_s, 4);
     ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > 0; }));
 
     const QMap<QString, int> nice = threadNiceValues();
-    EXPECT_EQ(nice.value(QString::number(::getpid())), 0) << "the main thread keeps its priority";
+    EXPECT_EQ(nice.value(QString::number(::getpid())), windowNice) << "the main thread keeps its priority";
     // The transfer's own thread and its four segment threads.
-    EXPECT_GE(std::count(nice.cbegin(), nice.cend(), 10), 5);
+    EXPECT_GE(std::count(nice.cbegin(), nice.cend(), std::min(windowNice + 10, 19)), 5);
     engine.pause(id);
 }
 

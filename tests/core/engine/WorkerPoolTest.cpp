@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -78,7 +79,8 @@ TEST(WorkerPoolTest, StartsTheKeptThreadsAheadAndRunsEveryJobOnOneOfThem)
         const ThreadFacts facts = runAndWait(pool);
         ASSERT_NE(facts.id, 0) << "the job never ran";
         used.insert(facts.id);
-        EXPECT_EQ(facts.nice, 10) << "below the window's priority";
+        EXPECT_EQ(facts.nice, std::min(::getpriority(PRIO_PROCESS, id_t(::getpid())) + 10, 19))
+            << "below the window's priority";
         // A sanitizer may add room of its own; the default would be 8 MiB.
         EXPECT_GE(facts.stackBytes, WorkerPool::stackBytes);
         EXPECT_LT(facts.stackBytes, 2 * WorkerPool::stackBytes);
