@@ -343,6 +343,34 @@ TEST_F(AppWindowTest, MenusNameTheirShortcutsAndTheirEntriesAct)
     EXPECT_TRUE(waitUntil([&] { return status(paused) != DownloadStatus::paused; }));
 }
 
+TEST_F(AppWindowTest, AfterEscapeOneClickOnAnotherTitleOpensItsMenu)
+{
+    QQuickWindow *window = session->window();
+    QQuickItem *bar = session->item(u"menuBar"_qs);
+    QQuickItem *file = OpenApplication::itemWithText(bar, u"&File"_qs);
+    QQuickItem *help = OpenApplication::itemWithText(bar, u"&Help"_qs);
+    ASSERT_TRUE(file && help);
+    // A desktop turns hover effects on; the offscreen platform leaves them off.
+    for (QQuickItem *title : {file, help})
+        title->setProperty("hoverEnabled", true);
+    const auto menuOf = [](QQuickItem *title) { return title->property("menu").value<QObject *>(); };
+    const auto opened = [&](QQuickItem *title) { return menuOf(title)->property("opened").toBool(); };
+    const auto pointAt = [&](QQuickItem *title) {
+        QTest::mouseMove(window, title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+    };
+
+    // A person's pointer stays on the title while Escape closes its menu, then moves on.
+    pointAt(file);
+    session->click(file);
+    ASSERT_TRUE(waitUntil([&] { return opened(file); }));
+    session->pressInWindow(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !menuOf(file)->property("visible").toBool(); }));
+    pointAt(help);
+    session->click(help);
+    EXPECT_TRUE(waitUntil([&] { return opened(help); }));
+    EXPECT_FALSE(opened(file));
+}
+
 TEST_F(AppWindowTest, EveryMenuEntryDoesWhatItSaysWhenClicked)
 {
     const RecordingOpener opener;

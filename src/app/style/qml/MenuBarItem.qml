@@ -12,6 +12,19 @@ T.MenuBarItem {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
+    // Escape closes the menu through its title, as a second click on it would. A menu that
+    // closed itself with the pointer resting on its title left the bar opening whichever title
+    // the pointer crossed next, so the click on that title closed it again.
+    Component.onCompleted: {
+        if (menu)
+            menu.closePolicy &= ~T.Popup.CloseOnEscape
+    }
+    Shortcut {
+        sequences: ["Escape"]
+        enabled: control.menu !== null && control.menu.visible
+        onActivated: control.triggered()
+    }
+
     leftPadding: 9
     rightPadding: 9
     topPadding: 4
