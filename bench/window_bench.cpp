@@ -70,7 +70,9 @@ int runChild(const QString &program, const QString &data, const QStringList &arg
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     // A session of its own, as a desktop's launcher starts an application: the kernel shares
     // the processor between sessions first, and the test servers are not the window's.
-    child.setChildProcessModifier([] { ::setsid(); });
+    // ORVELLA_BENCH_SAME_SESSION keeps it in this one, as figures before that change were taken.
+    if (!qEnvironmentVariableIsSet("ORVELLA_BENCH_SAME_SESSION"))
+        child.setChildProcessModifier([] { ::setsid(); });
     child.start(program, arguments);
     child.waitForFinished(-1);
     return child.exitCode();
