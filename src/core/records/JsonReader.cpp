@@ -1,5 +1,6 @@
 #include "records/JsonReader.h"
 
+#include "records/HeapReserve.h"
 #include "records/SavedForm.h"
 
 #include <QJsonArray>
@@ -506,7 +507,10 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
             }
         }
     };
+    // A decoded object takes up to about twice its text's size in memory, nearly all of it fresh.
+    const auto heapPerThread = std::size_t(spans->close - spans->open) / threads * 2;
     const auto readRuns = [&](bool first) {
+        const HeapReserve reserve(heapPerThread);
         // Each thread has a parser and URL memos of its own; the first uses the rest's.
         const std::shared_ptr<const Document> document = first ? rest : parsed(restText);
         simdjson::dom::parser objectParser;
