@@ -363,6 +363,7 @@ int runWindow(int argc, char **argv)
     QQuickWindow *window = AppLauncher::load(*engine, shell);
     if (!window)
         return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, &HugePageHeap::touchAhead, Qt::SingleShotConnection);
     std::unique_ptr<QObject> probe;
     if (qstrcmp(argv[1], "--scale-window") == 0)
         probe = std::make_unique<ScaleProbe>(window, state.manager());

@@ -11,4 +11,11 @@ namespace HugePageHeap {
 /// heap stays as it was.
 void reserve();
 
+/// Faults the next few megabytes of the heap's unused end in on a thread of its own, so that the
+/// main thread's next allocations find their pages ready. On this kind of machine a huge page's
+/// first touch clears 2 MiB and takes milliseconds, which the main thread otherwise pays in the
+/// middle of a frame. Call once the window is up: before that, the thread would compete with the
+/// start.
+void touchAhead();
+
 } // namespace HugePageHeap

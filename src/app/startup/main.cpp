@@ -70,6 +70,7 @@ int main(int argc, char **argv)
     QQuickWindow *window = AppLauncher::load(*engine, shell);
     if (!window)
         return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, &HugePageHeap::touchAhead, Qt::SingleShotConnection);
     QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringForward(window); });
     const int result = QGuiApplication::exec();
     // The window goes before the shell and the state it shows.
