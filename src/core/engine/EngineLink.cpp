@@ -5,6 +5,30 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+/// One invoke's outcome, settled once by whichever comes first: the step on the main thread or
+/// the engine detaching. Its worker waits on it alone, so settling it never waits for other workers.
+class EngineLink::Call
+{
+public:
+    enum Outcome : int { pending, ran, dropped };
+
+    void settle(Outcome outcome)
+    {
+        int expected = pending;
+        if (m_outcome.compare_exchange_strong(expected, outcome))
+            m_outcome.notify_one();
+    }
+
+    Outcome wait()
+    {
+        m_outcome.wait(pending);
+        return Outcome(m_outcome.load());
+    }
+
+private:
+    std::atomic<int> m_outcome = pending;
+};
+
 EngineLink::EngineLink(TransferHost *engine)
     : m_engine(engine)
 {
@@ -21,27 +45,23 @@ bool EngineLink::runOnMainThread(const Step &step)
 
 bool EngineLink::invoke(Step step)
 {
-    struct Outcome
+    auto call = std::make_shared<Call>();
     {
-        bool done = false;
-        bool ran = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
+        std::lock_guard lock(m_mutex);
+        if (!m_engine)
+            return false;
+        m_waiting.insert(call);
+    }
     auto self = shared_from_this();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, outcome, step = std::move(step)] {
-            const bool ran = self->runOnMainThread(step);
-            std::lock_guard lock(self->m_mutex);
-            outcome->ran = ran;
-            outcome->done = true;
-            self->m_changed.notify_all();
-        },
+        [self, call, step = std::move(step)] { call->settle(self->runOnMainThread(step) ? Call::ran : Call::dropped); },
         Qt::QueuedConnection);
 
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return outcome->done || !m_engine; });
-    return outcome->done && outcome->ran;
+    const Call::Outcome outcome = call->wait();
+    std::lock_guard lock(m_mutex);
+    m_waiting.erase(call);
+    return outcome == Call::ran;
 }
 
 void EngineLink::post(Step step)
@@ -56,24 +76,23 @@ void EngineLink::detach()
 {
     std::lock_guard lock(m_mutex);
     m_engine = nullptr;
-    m_changed.notify_all();
+    for (const std::shared_ptr<Call> &call : m_waiting)
+        call->settle(Call::dropped);
 }
 
 void EngineLink::workerStarted()
 {
-    std::lock_guard lock(m_mutex);
     ++m_workers;
 }
 
 void EngineLink::workerFinished()
 {
-    std::lock_guard lock(m_mutex);
-    --m_workers;
-    m_changed.notify_all();
+    if (--m_workers == 0)
+        m_workers.notify_all();
 }
 
 void EngineLink::waitForWorkers()
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_workers == 0; });
+    for (int workers = m_workers; workers != 0; workers = m_workers)
+        m_workers.wait(workers);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 class TransferHost;
 
@@ -36,11 +37,16 @@ public:
     void waitForWorkers();
 
 private:
+    class Call;
+
     /// Runs on the main thread; false when the engine is already gone.
     bool runOnMainThread(const Step &step);
 
+    // The main thread takes m_mutex only to detach: a worker holding it may wait long for a
+    // core, and the window must not wait with it.
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     TransferHost *m_engine;
-    int m_workers = 0;
+    std::atomic<int> m_workers = 0;
+    /// The invoke calls whose workers wait, so that detaching can release them.
+    std::unordered_set<std::shared_ptr<Call>> m_waiting;
 };
