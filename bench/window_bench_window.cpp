@@ -352,7 +352,7 @@ int runWindow(int argc, char **argv)
     QGuiApplication application(argc, argv);
     const std::future<void> wordmark = Wordmark::prepare();
     AppLauncher::configure();
-    auto engine = std::make_unique<QQmlApplicationEngine>();
+    auto engine = AppLauncher::createEngine();
     AppLauncher::compile(*engine);
     AppState state(dataFolder, std::move(library));
     AppShell shell(&state);

@@ -58,7 +58,7 @@ OpenApplication::OpenApplication(const QString &dataFolder, Welcome welcome)
     m_shell = std::make_unique<AppShell>(m_state.get());
     if (welcome == Welcome::done)
         m_shell->finishWelcome();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine = AppLauncher::createEngine();
     m_window = AppLauncher::load(*m_engine, *m_shell);
     if (m_window)
         (void)QTest::qWaitForWindowExposed(m_window);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class AppShell;
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -11,6 +13,8 @@ namespace AppLauncher {
 
 /// Names, font and control style of the application; call before any window exists.
 void configure();
+/// The engine for the window's QML, its scripts run by the interpreter alone.
+std::unique_ptr<QQmlApplicationEngine> createEngine();
 /// Compiles the main window's QML in `engine` without building it, so that a start can do that
 /// while the library is still being read; `load` then finds it compiled.
 void compile(QQmlEngine &engine);

@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     case SingleInstance::Claim::owner:
         break;
     }
-    auto engine = std::make_unique<QQmlApplicationEngine>();
+    auto engine = AppLauncher::createEngine();
     AppLauncher::compile(*engine);
     // The engine opens before the window, so the first frame already shows the library.
     AppState state(dataFolder, std::move(library));
