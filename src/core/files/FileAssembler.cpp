@@ -266,6 +266,14 @@ QDir createFolder(const QString &path)
     return QDir(path);
 }
 
+/// Lets the page cache drop the part's bytes from `from` to `to`, which the join has copied. The
+/// part itself is untouched; its flushed pages are only released, so that the copy's new pages
+/// can reuse memory the system already holds rather than pages it must fault in afresh.
+void releaseCopied(int part, qint64 from, qint64 to)
+{
+    ::posix_fadvise(part, off_t(from), off_t(to - from), POSIX_FADV_DONTNEED);
+}
+
 /// Appends the part at `path` to `target`; returns its length.
 qint64 appendPart(const QString &path, TemporaryFile &target, char *buffer, const std::stop_token &stop)
 {
@@ -274,8 +282,13 @@ qint64 appendPart(const QString &path, TemporaryFile &target, char *buffer, cons
         throw FileError::fromErrno(path);
     const auto closePart = qScopeGuard([part] { ::close(part); });
     qint64 copied = 0;
-    while (const qsizetype length = target.appendChunk(part, path, buffer, stop))
+    qint64 released = 0;
+    while (const qsizetype length = target.appendChunk(part, path, buffer, stop)) {
         copied += length;
+        if (copied - released >= writeBackStep)
+            releaseCopied(part, std::exchange(released, copied), copied);
+    }
+    releaseCopied(part, released, copied);
     return copied;
 }
 
