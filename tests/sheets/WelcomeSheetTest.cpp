@@ -2,6 +2,7 @@
 
 #include "QStringPrinter.h"
 #include "ApplicationFixture.h"
+#include "EnvironmentOverride.h"
 #include "OpenApplication.h"
 #include "RecordingOpener.h"
 #include "WaitUntil.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +89,22 @@ TEST_F(WelcomeSheetTest, HelpAndSupportOpensTheSupportPageAndLeavesTheSheetOpen)
     ASSERT_TRUE(app.click(OpenApplication::itemWithText(app.window()->contentItem(), u"Help & support"_s)));
     EXPECT_TRUE(waitUntil([&] { return opener.addresses() == QStringList{u"https://orvella.app/support"_s}; }));
     EXPECT_TRUE(app.isShown(u"continueButton"_s));
+}
+
+// The sheet offers it only on an installer medium, which a test cannot be run from.
+TEST_F(WelcomeSheetTest, OpenApplicationsMakesTheFolderInTheHomeFolderAndHandsItToTheDesktop)
+{
+    const QTemporaryDir home;
+    const EnvironmentOverride homeOverride("HOME", home.path().toUtf8());
+    const RecordingOpener opener;
+    OpenApplication app(data.path());
+    const QString applications = home.path() + u"/Applications"_s;
+
+    app.shell().openApplicationsFolder();
+
+    EXPECT_TRUE(QDir(applications).exists());
+    EXPECT_TRUE(
+        waitUntil([&] { return opener.addresses() == QStringList{QUrl::fromLocalFile(applications).toString()}; }));
 }
 
 } // namespace

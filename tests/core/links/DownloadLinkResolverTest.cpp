@@ -2,6 +2,7 @@
 
 #include "errors/CancellationError.h"
 #include "errors/DownloadError.h"
+#include "EnvironmentOverride.h"
 #include "http/ProbeRequest.h"
 #include "SilentListener.h"
 #include "TestServer.h"
@@ -35,34 +36,6 @@ std::string readable(const std::optional<QUrl> &url)
 {
     return url ? url->toString(QUrl::FullyEncoded).toStdString() : "none";
 }
-
-/// Sets an environment variable for one test and restores its former state afterwards.
-class EnvironmentOverride
-{
-public:
-    EnvironmentOverride(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_former(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentOverride()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_former);
-        else
-            qunsetenv(m_name);
-    }
-
-    EnvironmentOverride(const EnvironmentOverride &) = delete;
-    EnvironmentOverride &operator=(const EnvironmentOverride &) = delete;
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_former;
-};
 
 /// Points libcurl's proxies at `proxy` for one test, so that a request to any host but
 /// 127.0.0.1 lands there instead of on the network.
