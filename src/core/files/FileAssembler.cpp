@@ -271,7 +271,9 @@ QDir createFolder(const QString &path)
 /// can reuse memory the system already holds rather than pages it must fault in afresh.
 void releaseCopied(int part, qint64 from, qint64 to)
 {
-    ::posix_fadvise(part, off_t(from), off_t(to - from), POSIX_FADV_DONTNEED);
+    // A length of 0 would name everything from `from` to the file's end.
+    if (to > from)
+        ::posix_fadvise(part, off_t(from), off_t(to - from), POSIX_FADV_DONTNEED);
 }
 
 /// Appends the part at `path` to `target`; returns its length.
