@@ -85,7 +85,7 @@ void AtomicFile::removeLeftovers(const QString &path)
     const QFileInfo file(path);
     const QString prefix = file.fileName() + u'.';
     const QDir folder = file.dir();
-    for (const QString &name : folder.entryList({prefix + u"??????"_s}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : folder.entryList({prefix + u"??????"_s}, QDir::Files | QDir::Hidden)) {
         // Only mkostemp's own spelling: another file that merely starts with the name is left alone.
         const QStringView suffix = QStringView(name).sliced(prefix.size());
         if (std::all_of(suffix.begin(), suffix.end(),
