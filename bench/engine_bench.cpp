@@ -184,7 +184,7 @@ void timeSave(const QString &data, int runs)
         changed.message = u"changed"_s;
         items.set(run % items.size(), {std::make_shared<const DownloadItem>(changed)});
         const auto started = Clock::now();
-        writer.submit({engine.settings(), items, Clock::now(), false, std::nullopt});
+        writer.submit({engine.settings(), items, Clock::now(), false, std::nullopt, false, {}});
         writer.waitUntilWritten();
         writes.push_back(milliseconds(Clock::now() - started));
     }

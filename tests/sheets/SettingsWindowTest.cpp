@@ -8,6 +8,7 @@
 #include "WaitUntil.h"
 
 #include "TestServer.h"
+#include "files/DownloadRepository.h"
 #include "video/VideoTools.h"
 #include <QDebug>
 
@@ -55,10 +56,12 @@ protected:
         app->activate(u"simultaneousStepper"_s, "valueModified");
     }
 
-    /// The settings as the engine saved them.
+    /// The settings as the engine saved them, read from its snapshot: a second engine on the library
+    /// would tidy what the running one is still writing.
     [[nodiscard]] DownloadSettings saved() const
     {
-        return DownloadManager(QUrl::fromLocalFile(data.path())).settings();
+        const auto snapshot = DownloadRepository(QUrl::fromLocalFile(data.path() + u'/')).load();
+        return snapshot ? snapshot->settings : DownloadSettings();
     }
 
     /// Whether the engine's writer thread puts the settings on disk in time.

@@ -1,5 +1,6 @@
 #include "engine/DownloadManager.h"
 
+#include "errors/CrashPoint.h"
 #include "errors/DescribedError.h"
 #include "errors/DownloadError.h"
 #include "engine/BackgroundRelease.h"
@@ -11,6 +12,7 @@
 #include "engine/SnapshotWriter.h"
 #include "errors/VideoError.h"
 #include "files/DownloadRepository.h"
+#include "files/FileAssembler.h"
 #include "records/Filename.h"
 #include "engine/TransferTask.h"
 #include "engine/WorkerPool.h"
@@ -84,6 +86,33 @@ void markPaused(DownloadItem &item)
         item.message = u"This server requires a fresh start when resumed."_s;
 }
 
+/// markPaused as the application quits: a queued item that never ran has met no server, so it
+/// waits for the next start as an interrupted one does.
+void markPausedAtQuit(DownloadItem &item)
+{
+    const bool neverRan = item.video ? !item.videoProgress : item.segments.isEmpty();
+    if (item.status != DownloadStatus::queued || !neverRan) {
+        markPaused(item);
+        return;
+    }
+    item.status = DownloadStatus::paused;
+    item.message = u"Ready to resume after restarting the app."_s;
+}
+
+/// Moves the item's part folder aside for `remover` to delete.
+void discardQuietly(const DownloadRepository &repository, PartFolderRemover &remover, const QUuid &id)
+{
+    try {
+        if (const auto aside = repository.setAsideParts(id)) {
+            ORVELLA_CRASH_POINT("parts.set-aside");
+            remover.remove(*aside);
+        }
+    } catch (const DescribedError &error) {
+        // A part folder left behind harms nothing and never holds anything up.
+        qCDebug(engineLog) << "part folder left behind:" << error.description();
+    }
+}
+
 } // namespace
 
 struct DownloadManager::Private
@@ -128,6 +157,8 @@ DownloadManager::DownloadManager(const QUrl &root, Library library, QObject *par
     std::optional<DownloadRepository::LoadedText> &text = library.text;
     std::optional<DownloadRepository::Snapshot> &snapshot = library.snapshot;
     QList<QByteArrayView> &itemTexts = library.itemTexts;
+    // Before the writer starts: what is left next to the snapshot now, only a crash can have left.
+    d->repository.removeUnfinishedSaves();
     d->writer = std::make_unique<SnapshotWriter>(d->repository, [this](const SnapshotWriter::Outcome &outcome) {
         QMetaObject::invokeMethod(
             this,
@@ -160,11 +191,7 @@ DownloadManager::DownloadManager(const QUrl &root, Library library, QObject *par
     // Sized once: growing a large library's index step by step rehashes it and touches fresh memory each time.
     m_rows.reserve(m_items.size());
     reindexFrom(0);
-    // Parts of an item the library does not hold: an add whose save a crash overtook.
-    for (const QUuid &id : d->repository.partFolderIds()) {
-        if (!m_rows.contains(id))
-            discardPartsQuietly(id);
-    }
+    tidyPartFolders();
     for (qsizetype row = 0; row < m_items.size(); ++row)
         refreshProgress(m_items.at(row).id);
     // No view has seen the list yet: it reads the counts as they are now.
@@ -249,8 +276,9 @@ QUuid DownloadManager::add(const QString &url, const std::optional<QString> &fil
         name.reset();
     const DownloadItem item = DownloadItem::create(source, name, usableFolder(directory), start);
     insertItem(item);
-    persistUserChange();
+    persistUserChange(Save::atOnce);
     pump();
+    ORVELLA_CRASH_POINT("added");
     return item.id;
 }
 
@@ -263,7 +291,7 @@ QUuid DownloadManager::addVideo(const VideoInfo &info, const VideoQuality &quali
         DownloadItem::create(info.source, videoFilename(info, output, filename), usableFolder(directory), start);
     item.video = VideoDownload::from(info, quality, output);
     insertItem(item);
-    persistUserChange();
+    persistUserChange(Save::atOnce);
     pump();
     return item.id;
 }
@@ -297,8 +325,13 @@ void DownloadManager::resume(const QUuid &id)
 
 void DownloadManager::pauseAll()
 {
-    const bool stoppedAny = editAll(isWaitingOrActive, [this](DownloadItem &item) {
-        markPaused(item);
+    pauseWaitingAndActive(markPaused);
+}
+
+void DownloadManager::pauseWaitingAndActive(void (*mark)(DownloadItem &))
+{
+    const bool stoppedAny = editAll(isWaitingOrActive, [this, mark](DownloadItem &item) {
+        mark(item);
         stopRun(item.id);
         m_speeds.remove(item.id);
     });
@@ -328,7 +361,8 @@ void DownloadManager::remove(const QUuid &id)
     while (const auto row = index(id))
         removeItem(*row);
     setSpeed(id, std::nullopt);
-    persistUserChange();
+    ORVELLA_CRASH_POINT("removal.before-save");
+    persistUserChange(Save::atOnce);
 }
 
 void DownloadManager::clearCompleted()
@@ -355,7 +389,7 @@ void DownloadManager::clearCompleted()
     emit listReset();
     emit itemsChanged();
     emit speedsChanged();
-    persistUserChange();
+    persistUserChange(Save::atOnce);
     // The allocator keeps what the removed items held; it is handed back once the writer
     // has let go of them too.
     m_trimAfter = m_lastSave;
@@ -374,7 +408,7 @@ void DownloadManager::updateSettings(const DownloadSettings &settings)
 
 void DownloadManager::shutdown()
 {
-    pauseAll();
+    pauseWaitingAndActive(markPausedAtQuit);
     persist();
     m_timer.stop();
     d->writer->waitUntilWritten();
@@ -420,18 +454,19 @@ bool DownloadManager::isCurrent(const QUuid &id, const QUuid &token) const
     return run && !run->token.isNull() && run->token == token;
 }
 
-void DownloadManager::persistUserChange()
+void DownloadManager::persistUserChange(Save when)
 {
     m_userActed = true;
-    persist();
+    persist(when);
 }
 
-void DownloadManager::persist()
+void DownloadManager::persist(Save when)
 {
     const auto now = Clock::now();
     m_saved.fillUnset(
         [this](qsizetype row) { return SnapshotRow{std::make_shared<const DownloadItem>(m_items.at(row))}; });
-    d->writer->submit({m_settings, m_saved, now, m_dirty, m_lastSave});
+    d->writer->submit(
+        {m_settings, m_saved, now, m_dirty, m_lastSave, when == Save::atOnce, std::exchange(m_whenSaved, {})});
     // Taken as saved until the writer says otherwise, so a burst of progress is not queued twice.
     m_dirty = false;
     m_lastSave = now;
@@ -472,11 +507,28 @@ void DownloadManager::discardParts(const QUuid &id)
 
 void DownloadManager::discardPartsQuietly(const QUuid &id)
 {
-    try {
-        discardParts(id);
-    } catch (const DescribedError &error) {
-        // A part folder left behind harms nothing and never holds anything up.
-        qCDebug(engineLog) << "part folder left behind:" << error.description();
+    discardQuietly(d->repository, d->partRemover, id);
+}
+
+void DownloadManager::discardPartsOnceSaved(const QUuid &id)
+{
+    // The writer, which runs this, ends before the remover does.
+    m_whenSaved.append(
+        [repository = d->repository, remover = &d->partRemover, id] { discardQuietly(repository, *remover, id); });
+}
+
+void DownloadManager::tidyPartFolders()
+{
+    for (const QUuid &id : d->repository.partFolderIds()) {
+        const std::optional<QUrl> saved = FileAssembler::recover({id, d->repository.joinRecord(id)});
+        const auto row = index(id);
+        // The parts of an item the library does not hold (an add whose save a crash overtook, a removal
+        // that a crash stopped before its parts went) or of a finished one are not needed any more.
+        if (!row || m_items.at(*row).status == DownloadStatus::completed)
+            discardPartsQuietly(id);
+        else if (saved)
+            // A crash came after the join had saved the file and before the snapshot knew.
+            recordSavedFile(id, *saved);
     }
 }
 
@@ -504,7 +556,7 @@ void DownloadManager::forget(const QUuid &id, bool hasParts)
     if (run != d->runs.end())
         d->runs.erase(run);
     if (hasParts)
-        discardPartsQuietly(id);
+        discardPartsOnceSaved(id);
 }
 
 QUrl DownloadManager::usableFolder(const std::optional<QUrl> &directory) const
@@ -570,7 +622,11 @@ void DownloadManager::recordSavedFile(const QUuid &id, const QUrl &saved)
         item.completedAt = QDateTime::currentDateTimeUtc();
         item.message.reset();
     });
-    discardPartsQuietly(id);
+    ORVELLA_CRASH_POINT("completion.before-save");
+    // The parts go only once the snapshot says the item is completed: a crash before that finds the
+    // file through the join's record, which lies among them.
+    discardPartsOnceSaved(id);
+    persist(Save::atOnce);
 }
 
 void DownloadManager::removeItem(qsizetype row)
@@ -751,7 +807,7 @@ void DownloadManager::runEnded(const QUuid &id)
     dropIfEmpty(id);
     setSpeed(id, std::nullopt);
     if (removed)
-        discardPartsQuietly(id);
+        discardPartsOnceSaved(id);
     persist();
     pump();
 
@@ -832,6 +888,7 @@ bool DownloadManager::isCurrentAttempt(const QUuid &id, const QUuid &token, cons
 
 void DownloadManager::segmentProgress(const QUuid &id, qint64 segment, qint64 bytes)
 {
+    ORVELLA_CRASH_POINT("segment-progress");
     QMap<qint64, qint64> &held = d->runs[id].segmentBytes;
     held[segment] = std::max(bytes, held.value(segment));
     const qint64 sum = std::accumulate(held.cbegin(), held.cend(), qint64(0));

@@ -132,15 +132,24 @@ private:
     void reindexFrom(qsizetype first);
     /// Whether `token` is still the run token of the item.
     [[nodiscard]] bool isCurrent(const QUuid &id, const QUuid &token) const;
-    /// Hands a copy of the library to the snapshot writer.
-    void persist();
+    /// When a save is written: after the writer's rest, or at once, for a change that names a file on
+    /// disk, so that a crash soon after finds the snapshot and the files in step.
+    enum class Save { whenRested, atOnce };
+    /// Hands a copy of the library to the snapshot writer, with the work that waits for it to be on disk.
+    void persist(Save when = Save::whenRested);
     /// persist() for a change the user asked for: a failure to save it is told again.
-    void persistUserChange();
+    void persistUserChange(Save when = Save::whenRested);
     /// The writer's report of the snapshot handed over at `taken`, on the main thread.
     void snapshotWritten(Clock::time_point taken, std::optional<Clock::time_point> previous, bool carriesProgress,
                          const std::optional<QString> &failure);
     /// discardParts for callers that go on whatever happens to the folder.
     void discardPartsQuietly(const QUuid &id);
+    /// discardPartsQuietly once the next save is on disk: until then a crash must find the parts that
+    /// the snapshot on disk still counts on.
+    void discardPartsOnceSaved(const QUuid &id);
+    /// Settles the part folders that a crash or a quit left: the joins cut short, the files saved
+    /// before the snapshot knew, and the parts of items that no longer need them.
+    void tidyPartFolders();
     /// Drops the run's tokens, so its late reports are ignored, and cancels its task.
     void stopRun(const QUuid &id);
     /// Everything the engine keeps for an item that leaves the list, its part folder included
@@ -159,6 +168,8 @@ private:
     /// Removes the rows whose item `removes` picks, in one pass over the list.
     void removeRowsIf(const std::function<bool(const DownloadItem &)> &removes);
     bool editAll(const std::function<bool(DownloadStatus)> &applies, const std::function<void(DownloadItem &)> &edit);
+    /// Pauses every queued or active item, each as `mark` says, and saves once.
+    void pauseWaitingAndActive(void (*mark)(DownloadItem &));
     void clampSettings();
 
     /// Transfer tasks running now, those of removed items included.
@@ -186,7 +197,7 @@ private:
     void segmentProgress(const QUuid &id, qint64 segment, qint64 bytes) override;
     void endAttempt(const QUuid &id) override;
     void recountParts(const QUuid &id) override { refreshProgress(id); }
-    void save() override { persist(); }
+    void save() override { persist(Save::atOnce); }
     void saveSoon() override { m_dirty = true; }
     /// Records the file a run saved, whatever became of the run meanwhile, and drops the parts.
     void recordSavedFile(const QUuid &id, const QUrl &saved) override;
@@ -213,6 +224,8 @@ private:
     std::optional<Clock::time_point> m_lastSave;
     /// Once the snapshot handed over at this time is written, free memory goes back to the system.
     std::optional<Clock::time_point> m_trimAfter;
+    /// Work that waits for the next save to reach the disk, handed over with it.
+    QList<std::function<void()>> m_whenSaved;
     /// Items whose byte progress changed since the views were last told.
     QSet<QUuid> m_progressChanged;
     QTimer m_progressFlush;

@@ -62,14 +62,14 @@ void HttpTransferRun::runAttempt()
     transferSegments(attempt);
     const DownloadItem ready = beginAssembly();
     complete(FileAssembler::assemble(attempt.partFiles, ready.directory, ready.filename, attempt.remote.size,
-                                     ready.source, m_stop));
+                                     ready.source, m_stop, FileAssembler::Owner{m_id, attempt.joinRecord}));
 }
 
 HttpTransferRun::Attempt HttpTransferRun::setUp(const RemoteFile &remote)
 {
     return onMainThread([&](TransferHost &host) {
         const DownloadItem item = currentItem(host);
-        Attempt attempt{remote, item.segments, {}, {}, {}};
+        Attempt attempt{remote, item.segments, {}, host.repository().joinRecord(m_id), {}, {}};
         const bool fresh = !remote.canResume(item);
         if (fresh) {
             host.discardParts(m_id);

@@ -37,6 +37,8 @@ private:
         RemoteFile remote;
         QList<DownloadSegment> segments;
         QList<QUrl> partFiles;
+        /// Where the join of the parts keeps its record.
+        QUrl joinRecord;
         QMap<qint64, qint64> offsets;
         QUuid progressToken;
     };

@@ -1,6 +1,7 @@
 #include "engine/SnapshotWriter.h"
 
 #include "engine/BackgroundRelease.h"
+#include "errors/CrashPoint.h"
 #include "errors/DescribedError.h"
 #include "records/RecordJson.h"
 
@@ -33,10 +34,12 @@ void SnapshotWriter::submit(Snapshot snapshot)
 {
     {
         std::lock_guard lock(m_mutex);
-        // Progress carried by a replaced snapshot travels on with its successor.
+        // Progress, urgency and work carried by a replaced snapshot travel on with its successor.
         if (m_pending) {
             snapshot.carriesProgress = snapshot.carriesProgress || m_pending->carriesProgress;
             snapshot.previous = m_pending->previous;
+            snapshot.urgent = snapshot.urgent || m_pending->urgent;
+            snapshot.whenSaved = m_pending->whenSaved + snapshot.whenSaved;
         }
         m_pending = std::move(snapshot);
     }
@@ -80,24 +83,28 @@ void SnapshotWriter::work(std::stop_token stop)
         m_writing = true;
         lock.unlock();
         const auto started = Clock::now();
-        const std::optional<Outcome> outcome = write(std::move(snapshot));
+        const std::optional<Outcome> outcome = write(snapshot);
         const auto took = Clock::now() - started;
-        if (outcome)
+        if (outcome) {
+            settle(snapshot, *outcome);
             m_report(*outcome);
+        }
         lock.lock();
         // A snapshot that gave way passes on what it carried, as one replaced while waiting does.
         if (!outcome && m_pending) {
             m_pending->carriesProgress = m_pending->carriesProgress || carriesProgress;
             m_pending->previous = previous;
+            m_pending->urgent = m_pending->urgent || snapshot.urgent;
+            m_pending->whenSaved = snapshot.whenSaved + m_pending->whenSaved;
         }
         m_writing = false;
         m_changed.notify_all();
         // After a write, rest three times as long as it took (a second at most), so that the disk and the
         // processor are left to the downloads most of the time; the changes made meanwhile go out together.
-        // Whoever waits for the disk, or a stop, ends the rest at once.
+        // Whoever waits for the disk, an urgent snapshot, or a stop, ends the rest at once.
         if (outcome)
             m_changed.wait_for(lock, stop, std::min<Clock::duration>(restPerWrite * took, maximumRest),
-                               [this] { return m_waiting > 0; });
+                               [this] { return m_waiting > 0 || (m_pending && m_pending->urgent); });
     }
 }
 
@@ -130,7 +137,21 @@ bool SnapshotWriter::isOnDisk(const Snapshot &snapshot) const
         && m_repository.stateStamp() == m_onDisk->file;
 }
 
-std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(Snapshot snapshot)
+void SnapshotWriter::settle(Snapshot &snapshot, const Outcome &outcome)
+{
+    QList<std::function<void()>> work = std::exchange(m_unsaved, {}) + std::exchange(snapshot.whenSaved, {});
+    if (outcome.failure) {
+        m_unsaved = std::move(work);
+        return;
+    }
+    if (work.isEmpty())
+        return;
+    ORVELLA_CRASH_POINT("snapshot.saved-before-its-work");
+    for (const auto &step : std::as_const(work))
+        step();
+}
+
+std::optional<SnapshotWriter::Outcome> SnapshotWriter::write(const Snapshot &snapshot)
 {
     Outcome outcome{snapshot.taken, snapshot.carriesProgress, snapshot.previous, std::nullopt};
     // A save that would write what the file already holds, as a shutdown right after the last

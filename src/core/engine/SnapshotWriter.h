@@ -26,7 +26,8 @@
 /// The copy holds each item behind a shared pointer to a value that never changes: taking it,
 /// and the engine's next change to its own list, cost a pointer per item instead of a copy of
 /// every item. The encoding and the write happen here. A snapshot still waiting is replaced by a newer one:
-/// a burst of changes costs one write, and after each write the writer rests three times as long as it took.
+/// a burst of changes costs one write, and after each write the writer rests three times as long as it took,
+/// unless the snapshot waiting is urgent.
 class SnapshotWriter
 {
 public:
@@ -47,6 +48,11 @@ public:
         bool carriesProgress = false;
         /// When the last snapshot before it was handed over, if ever.
         std::optional<Clock::time_point> previous;
+        /// Written as soon as the writer is free, without the rest after the write before it.
+        bool urgent = false;
+        /// Work that may only happen once this snapshot is on disk: run on the writer's thread after the
+        /// first successful write of it or of a newer one.
+        QList<std::function<void()>> whenSaved;
     };
     /// How a write ended: the error's description, or none on success.
     struct Outcome
@@ -103,10 +109,12 @@ private:
     /// The items' texts as pieces to write, one item each or several joined by commas.
     [[nodiscard]] QList<QByteArrayView> pieces(const QList<QByteArrayView> &texts) const;
     /// None when a newer snapshot overtook it before its flush: the file stays as it was.
-    [[nodiscard]] std::optional<Outcome> write(Snapshot snapshot);
+    [[nodiscard]] std::optional<Outcome> write(const Snapshot &snapshot);
     /// Whether the write under way gives way to the newer snapshot waiting; never twice in a row, so that
     /// a steady stream of changes still reaches the disk, unless someone waits for the disk.
     [[nodiscard]] bool isSuperseded();
+    /// Runs the work that waited for `snapshot` to reach the disk, after a write that ended with `outcome`.
+    void settle(Snapshot &snapshot, const Outcome &outcome);
 
     DownloadRepository m_repository;
     Report m_report;
@@ -118,6 +126,8 @@ private:
     std::optional<Written> m_onDisk;
     /// The last write gave way to a newer one; the writer thread's own.
     bool m_gaveWay = false;
+    /// The work of snapshots whose write failed, waiting for the next write that succeeds; the writer thread's own.
+    QList<std::function<void()>> m_unsaved;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<Snapshot> m_pending;

@@ -27,7 +27,8 @@ void VideoTransferRun::run()
             throw CancellationError();
         beginAssembly();
         complete(FileAssembler::assemble({media}, setup.item.directory, setup.item.filename,
-                                         DownloadRepository::size(media), setup.item.source, m_stop));
+                                         DownloadRepository::size(media), setup.item.source, m_stop,
+                                         FileAssembler::Owner{m_id, setup.joinRecord}));
     } catch (const NotCurrent &) {
     } catch (...) {
         fail(std::current_exception());
@@ -41,7 +42,11 @@ VideoTransferRun::Setup VideoTransferRun::setUp()
         if (!item.video)
             throw NotCurrent{};
         const QUuid progressToken = host.beginAttempt(m_id, {});
-        return Setup{item, host.repository().folder(m_id), host.connectionsPerDownload(), host.videoService(),
+        return Setup{item,
+                     host.repository().folder(m_id),
+                     host.repository().joinRecord(m_id),
+                     host.connectionsPerDownload(),
+                     host.videoService(),
                      progressToken};
     });
 }

@@ -24,6 +24,8 @@ private:
     {
         DownloadItem item;
         QUrl folder;
+        /// Where the join of the finished media keeps its record.
+        QUrl joinRecord;
         qint64 connections = 1;
         VideoService service;
         QUuid progressToken;

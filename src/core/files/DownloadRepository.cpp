@@ -1,8 +1,10 @@
 #include "files/DownloadRepository.h"
 
 #include "errors/CorruptDataError.h"
+#include "errors/CrashPoint.h"
 #include "errors/DecodingError.h"
 #include "errors/FileError.h"
+#include "files/AtomicFile.h"
 #include "records/JsonReader.h"
 #include "records/RecordJson.h"
 #include "records/JsonWriter.h"
@@ -26,7 +28,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -149,61 +150,6 @@ std::optional<DownloadRepository::LoadedText> mapWholeFile(const QString &path)
                                       [length](const void *mapped) { ::munmap(const_cast<void *>(mapped), length); });
     return DownloadRepository::LoadedText{std::move(owner),
                                           QByteArrayView(static_cast<const char *>(region), qsizetype(size))};
-}
-
-/// Writes `pieces` one after the other, gathered into few calls, without joining them in memory.
-void writeAll(int descriptor, const QList<QByteArrayView> &pieces, const QString &path)
-{
-    std::vector<iovec> vectors;
-    vectors.reserve(std::size_t(pieces.size()));
-    for (const QByteArrayView piece : pieces) {
-        if (!piece.isEmpty())
-            vectors.push_back({const_cast<char *>(piece.data()), std::size_t(piece.size())});
-    }
-    const long batch = std::max(1L, ::sysconf(_SC_IOV_MAX));
-    for (std::size_t next = 0; next < vectors.size();) {
-        const int count = int(std::min<std::size_t>(vectors.size() - next, std::size_t(batch)));
-        ssize_t written = ::writev(descriptor, vectors.data() + next, count);
-        if (written < 0 && errno != EINTR)
-            throw FileError::fromErrno(path);
-        // A short write leaves the rest of a piece for the next call.
-        while (written > 0) {
-            iovec &vector = vectors[next];
-            const std::size_t taken = std::min(vector.iov_len, std::size_t(written));
-            vector.iov_base = static_cast<char *>(vector.iov_base) + taken;
-            vector.iov_len -= taken;
-            written -= ssize_t(taken);
-            if (vector.iov_len == 0)
-                ++next;
-        }
-    }
-}
-
-/// A temporary file next to `path`, flushed to disk, then renamed over it. The file is
-/// readable by its owner only: it holds every link, with any password in it.
-/// False, leaving the file as it was, when `superseded` says before the flush that a newer text is on its way.
-bool writeAtomically(const QString &path, const QList<QByteArrayView> &pieces, const std::function<bool()> &superseded)
-{
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int opened = ::mkostemp(temporary.data(), O_CLOEXEC); // created 0600
-    if (opened < 0)
-        throw FileError::fromErrno(path);
-    const Descriptor descriptor(opened);
-    try {
-        writeAll(descriptor.get(), pieces, path);
-        if (superseded && superseded()) {
-            ::unlink(temporary.constData());
-            return false;
-        }
-        if (::fdatasync(descriptor.get()) != 0)
-            throw FileError::fromErrno(path);
-        if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-            throw FileError::fromErrno(path);
-    } catch (...) {
-        ::unlink(temporary.constData());
-        throw;
-    }
-    return true;
 }
 
 constexpr std::size_t hugePage = 2 * 1024 * 1024;
@@ -403,7 +349,11 @@ bool DownloadRepository::write(const DownloadSettings &settings, const QList<QBy
         pieces.append(text);
     }
     pieces.append(QByteArrayView("]}"));
-    return writeAtomically(stateURL().toLocalFile(), pieces, superseded);
+    return AtomicFile::write(stateURL().toLocalFile(), pieces, [&superseded] {
+        // The whole text is out, nothing flushed or renamed yet.
+        ORVELLA_CRASH_POINT("snapshot.during-write");
+        return superseded && superseded();
+    });
 }
 
 std::optional<DownloadRepository::FileStamp> DownloadRepository::stateStamp() const
@@ -417,6 +367,11 @@ std::optional<DownloadRepository::FileStamp> DownloadRepository::stateStamp() co
                      qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
+void DownloadRepository::removeUnfinishedSaves() const
+{
+    AtomicFile::removeLeftovers(stateURL().toLocalFile());
+}
+
 QUrl DownloadRepository::folder(const QUuid &id) const
 {
     return QUrl::fromLocalFile(partsFolder() + SavedForm::uuidText(id) + u'/');
@@ -425,6 +380,12 @@ QUrl DownloadRepository::folder(const QUuid &id) const
 QUrl DownloadRepository::part(const QUuid &id, qint64 index) const
 {
     return appending(folder(id), QString::number(index) + u".part"_s);
+}
+
+QUrl DownloadRepository::joinRecord(const QUuid &id) const
+{
+    // Hidden: no part file's name, and none the video tool gives its files, begins with a dot.
+    return appending(folder(id), u".join"_s);
 }
 
 void DownloadRepository::prepare(const QUuid &id) const

@@ -79,11 +79,15 @@ public:
                const std::function<bool()> &superseded = {}) const;
     /// The stamp of "state.json" as it is now; none when there is none.
     [[nodiscard]] std::optional<FileStamp> stateStamp() const;
+    /// Deletes what saves that a crash cut short left next to "state.json".
+    void removeUnfinishedSaves() const;
 
     /// The item's part folder, "Parts/<UUID>/" (nothing is created).
     [[nodiscard]] QUrl folder(const QUuid &id) const;
     /// The part file of segment `index`, "<index>.part" in the item's part folder (nothing is created).
     [[nodiscard]] QUrl part(const QUuid &id, qint64 index) const;
+    /// Where a join of the item's file keeps its record: inside the part folder, so that it goes with it.
+    [[nodiscard]] QUrl joinRecord(const QUuid &id) const;
     /// Makes sure the item's part folder exists; throws FileError.
     void prepare(const QUuid &id) const;
     /// Deletes the item's part folder with everything in it, if there is one; throws FileError.

@@ -1,9 +1,12 @@
 #include "files/FileAssembler.h"
 
 #include "errors/CancellationError.h"
+#include "errors/CrashPoint.h"
 #include "errors/DownloadError.h"
 #include "files/ExclusiveMove.h"
 #include "errors/FileError.h"
+#include "files/JoinRecord.h"
+#include "files/OwnerMark.h"
 #include "records/Filename.h"
 #include "files/Quarantine.h"
 
@@ -73,6 +76,28 @@ bool copiesEveryByte(int descriptor)
     return ::fstatfs(descriptor, &info) == 0 && (info.f_type == EXT4_SUPER_MAGIC || info.f_type == TMPFS_MAGIC);
 }
 
+bool exists(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+/// Cuts the hidden file at `temporary` back to the `size` bytes of the first part it took over and
+/// renames it back to `firstPart`; false, with the file left where it is, when that cannot be done.
+bool returnFirstPart(const QString &temporary, const QString &firstPart, qint64 size)
+{
+    const QByteArray native = QFile::encodeName(temporary);
+    struct stat status = {};
+    // A shorter file does not hold the whole part: lengthening it would only add zeros.
+    if (::stat(native.constData(), &status) != 0 || status.st_size < size || ::truncate(native.constData(), size) != 0)
+        return false;
+    try {
+        return ExclusiveMove::move(temporary, firstPart);
+    } catch (const FileError &) {
+        return false;
+    }
+}
+
 /// The hidden file that the parts are joined into. Where it can, it starts as the first part
 /// itself, renamed into the target folder, so that part is never copied. Unless it gets its
 /// final name, it goes when this object goes, and a first part it took over returns to its
@@ -80,8 +105,8 @@ bool copiesEveryByte(int descriptor)
 class TemporaryFile
 {
 public:
-    TemporaryFile(const QDir &folder, const QList<QUrl> &parts)
-        : m_path(folder.filePath(temporaryName(parts)))
+    TemporaryFile(const QString &path, const QList<QUrl> &parts)
+        : m_path(path)
         , m_nativePath(QFile::encodeName(m_path))
     {
         ::unlink(m_nativePath.constData());
@@ -173,12 +198,14 @@ private:
         struct stat status = {};
         if (::stat(QFile::encodeName(part).constData(), &status) != 0 || !S_ISREG(status.st_mode))
             return false;
+        ORVELLA_CRASH_POINT("join.before-first-rename");
         try {
             if (!ExclusiveMove::move(part, m_path))
                 return false;
         } catch (const FileError &) {
             return false;
         }
+        ORVELLA_CRASH_POINT("join.after-first-rename");
         m_firstPart = FirstPart{part, qint64(status.st_size)};
         m_length = m_writtenBack = m_firstPart->size;
         // Positioned at the end rather than opened for appending, which the kernel's copy refuses.
@@ -236,16 +263,7 @@ private:
 
     /// Cuts the file back to the first part's bytes and renames it back. Should that fail, the
     /// file is only removed: the download then fetches that part again.
-    void giveBackFirstPart()
-    {
-        const bool cut = m_descriptor >= 0 ? ::ftruncate(m_descriptor, m_firstPart->size) == 0
-                                           : ::truncate(m_nativePath.constData(), m_firstPart->size) == 0;
-        try {
-            if (cut && ExclusiveMove::move(m_path, m_firstPart->path))
-                m_moved = true;
-        } catch (const FileError &) {
-        }
-    }
+    void giveBackFirstPart() { m_moved = returnFirstPart(m_path, m_firstPart->path, m_firstPart->size); }
 
     QString m_path;
     QByteArray m_nativePath;
@@ -320,14 +338,67 @@ QString candidateName(const QString &name, int attempt)
     return extension.isEmpty() ? base + number : base + number + u'.' + extension;
 }
 
-/// Gives the file the first free candidate name; the name is decided at the moment of the move.
-QString moveToFreeName(TemporaryFile &file, const QDir &folder, const QString &name, const std::stop_token &stop)
+/// The record of a join that has an owner: written before each rename, so that what the rename
+/// does is known after a crash, and removed when the join fails, after its hidden file is gone.
+class Journal
+{
+public:
+    Journal(const std::optional<FileAssembler::Owner> &owner, const QString &temporary, const QList<QUrl> &parts)
+    {
+        if (!owner)
+            return;
+        m_path = owner->record.toLocalFile();
+        m_record.temporary = temporary;
+        if (!parts.isEmpty()) {
+            m_record.firstPart = parts.first().toLocalFile();
+            struct stat status = {};
+            if (::stat(QFile::encodeName(m_record.firstPart).constData(), &status) == 0)
+                m_record.firstPartSize = qint64(status.st_size);
+        }
+        m_record.write(*m_path);
+    }
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+    ~Journal()
+    {
+        if (m_path && !m_kept)
+            ::unlink(QFile::encodeName(*m_path).constData());
+    }
+
+    /// Records that the whole file of `size` bytes is about to be moved to `target`.
+    void naming(const QString &target, qint64 size)
+    {
+        if (!m_path)
+            return;
+        m_record.target = target;
+        m_record.size = size;
+        m_record.write(*m_path);
+    }
+    /// The join succeeded: the record names its file until the download's parts go.
+    void keep() { m_kept = true; }
+
+private:
+    std::optional<QString> m_path;
+    JoinRecord m_record;
+    bool m_kept = false;
+};
+
+/// Gives the file of `size` bytes the first free candidate name; the name is decided at the moment of the move.
+QString moveToFreeName(TemporaryFile &file, const QDir &folder, const QString &name, qint64 size, Journal &journal,
+                       const std::stop_token &stop)
 {
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         throwIfStopped(stop);
         const QString target = folder.filePath(candidateName(name, attempt));
-        if (file.moveTo(target))
+        // A name seen taken is passed over before the record names it; the move itself still never replaces.
+        if (exists(target))
+            continue;
+        journal.naming(target, size);
+        ORVELLA_CRASH_POINT("join.before-final-rename");
+        if (file.moveTo(target)) {
+            ORVELLA_CRASH_POINT("join.after-final-rename");
             return target;
+        }
     }
     throw DownloadError::disk(QStringLiteral("Too many files already have this name."));
 }
@@ -335,16 +406,52 @@ QString moveToFreeName(TemporaryFile &file, const QDir &folder, const QString &n
 } // namespace
 
 QUrl FileAssembler::assemble(const QList<QUrl> &parts, const QUrl &destination, const QString &filename,
-                             std::optional<qint64> expectedSize, const QUrl &source, std::stop_token stop)
+                             std::optional<qint64> expectedSize, const QUrl &source, std::stop_token stop,
+                             const std::optional<Owner> &owner)
 {
     const QDir folder = createFolder(destination.toLocalFile());
     throwIfStopped(stop);
-    TemporaryFile file(folder, parts);
+    const QString temporary = folder.filePath(temporaryName(parts));
+    // Before the hidden file, and gone after it: a crash at any point finds it named in the record.
+    Journal journal(owner, temporary, parts);
+    TemporaryFile file(temporary, parts);
     const qint64 total = file.bytesHeld() + appendParts(parts.sliced(file.partsHeld()), file, stop);
     if (expectedSize && total != *expectedSize)
         throw DownloadError::truncated();
-    // Marked through the open descriptor before the flush, so the marks reach the disk with the data.
+    // Marked through the open descriptor before the flush, so the marks reach the disk with the data;
+    // the owner's mark first, so that a long origin never crowds it out.
+    if (owner)
+        OwnerMark::set(file.descriptor(), file.path(), owner->id);
     Quarantine::mark(file.descriptor(), file.path(), source);
     file.commit();
-    return QUrl::fromLocalFile(moveToFreeName(file, folder, Filename::safe(filename), stop));
+    const QString saved = moveToFreeName(file, folder, Filename::safe(filename), total, journal, stop);
+    journal.keep();
+    return QUrl::fromLocalFile(saved);
+}
+
+std::optional<QUrl> FileAssembler::recover(const Owner &owner)
+{
+    const QString recordPath = owner.record.toLocalFile();
+    const std::optional<JoinRecord> record = JoinRecord::read(recordPath);
+    const bool named = record && record->target && OwnerMark::isOwnedBy(*record->target, owner.id, record->size);
+    if (record && exists(record->temporary)) {
+        const QByteArray temporary = QFile::encodeName(record->temporary);
+        struct stat hidden = {};
+        struct stat saved = {};
+        // A move through a hard link that stopped before it removed the old name: both names are the one file.
+        const bool linked = named && ::stat(temporary.constData(), &hidden) == 0
+            && ::stat(QFile::encodeName(*record->target).constData(), &saved) == 0 && hidden.st_dev == saved.st_dev
+            && hidden.st_ino == saved.st_ino;
+        if (linked) {
+            ::unlink(temporary.constData());
+            return QUrl::fromLocalFile(*record->target);
+        }
+        if (record->firstPart.isEmpty() || exists(record->firstPart)
+            || !returnFirstPart(record->temporary, record->firstPart, record->firstPartSize))
+            ::unlink(temporary.constData());
+    } else if (named) {
+        return QUrl::fromLocalFile(*record->target);
+    }
+    ::unlink(QFile::encodeName(recordPath).constData());
+    return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include "errors/DecodingError.h"
 #include "errors/DownloadError.h"
 #include "files/DownloadRepository.h"
+#include "files/FileAssembler.h"
+#include "files/JoinRecord.h"
 #include "records/SavedForm.h"
 #include "Thrown.h"
 
@@ -457,6 +459,8 @@ TEST_F(DownloadManagerTest, RemovingARunningItemDeletesItsPartsWhenItsTaskEnds)
 TEST_F(DownloadManagerTest, ShutdownLeavesRunningItemsPausedInTheSnapshot)
 {
     DownloadManager &engine = harness.open();
+    // Limit 1 keeps the second item queued, never run.
+    engine.updateSettings({folder(harness.targetPath()), 1, 4});
     harness.server.serve(u"/slow"_s, EngineHarness::slowFile(TestServer::patternBody(4 * MiB)));
     const QUuid running = harness.add(u"/slow"_s);
     const QUuid queued = engine.add(harness.server.url(u"/slow"_s).toString(), std::nullopt, std::nullopt, true);
@@ -468,6 +472,9 @@ TEST_F(DownloadManagerTest, ShutdownLeavesRunningItemsPausedInTheSnapshot)
     for (const DownloadItem &item : saved->items) {
         EXPECT_EQ(item.status, DownloadStatus::paused);
         EXPECT_TRUE(item.id == running || item.id == queued);
+        // The running one has met a server that serves ranges; the queued one has met none yet.
+        EXPECT_EQ(item.message,
+                  item.id == running ? std::nullopt : std::optional(u"Ready to resume after restarting the app."_s));
     }
 }
 
@@ -523,6 +530,61 @@ TEST_F(DownloadManagerTest, PartFoldersOfItemsTheLibraryLacksAreRemovedAtStart)
     EXPECT_EQ(harness.item(kept.id)->downloadedBytes, MiB);
     EXPECT_TRUE(QFileInfo::exists(partFile(kept.id, 0)));
     EXPECT_TRUE(QFileInfo::exists(foreign + u"/read-me.txt"_s));
+}
+
+TEST_F(DownloadManagerTest, AStartSettlesWhatACrashLeftInTheDataFolder)
+{
+    const DownloadRepository store(folder(harness.dataPath()));
+    const QUrl target = folder(harness.targetPath());
+    const auto joinable = [&](DownloadStatus status, const QString &name) {
+        DownloadItem item = httpItem(status, {{0, 0, 2}, {1, 3, 4}}, 5);
+        item.directory = target;
+        item.filename = name;
+        store.prepare(item.id);
+        for (const auto &[index, bytes] : {std::pair(0, QByteArray("abc")), std::pair(1, QByteArray("de"))}) {
+            QFile part(store.part(item.id, index).toLocalFile());
+            EXPECT_TRUE(part.open(QIODevice::WriteOnly) && part.write(bytes) == bytes.size());
+        }
+        return item;
+    };
+    // Its file got its name, and then the crash came before the snapshot heard of it.
+    const DownloadItem saved = joinable(DownloadStatus::downloading, u"saved.bin"_s);
+    const QUrl savedFile =
+        FileAssembler::assemble({store.part(saved.id, 0), store.part(saved.id, 1)}, target, saved.filename, 5,
+                                saved.source, {}, FileAssembler::Owner{saved.id, store.joinRecord(saved.id)});
+    // Its join was cut short once its first part had become the hidden file and a byte was appended.
+    const DownloadItem joining = joinable(DownloadStatus::assembling, u"joining.bin"_s);
+    const QString hidden = harness.targetPath() + u"/.joining.download"_s;
+    ASSERT_TRUE(QFile::rename(store.part(joining.id, 0).toLocalFile(), hidden));
+    QFile appended(hidden);
+    ASSERT_TRUE(appended.open(QIODevice::Append) && appended.write("d") == 1);
+    appended.close();
+    JoinRecord{hidden, store.part(joining.id, 0).toLocalFile(), 3, std::nullopt, 0}.write(
+        store.joinRecord(joining.id).toLocalFile());
+    // Finished, with the parts that a quit kept.
+    const DownloadItem finished = httpItem(DownloadStatus::completed);
+    writeFile(partFile(finished.id, 0), 10);
+    saveLibrary(DownloadSettings::forDirectory(target), {saved, joining, finished});
+    const QString unfinishedSave = harness.dataPath() + u"/state.json.Ab12Cd"_s;
+    writeFile(unfinishedSave, 10);
+
+    harness.open();
+
+    const DownloadItem *adopted = harness.item(saved.id);
+    EXPECT_EQ(adopted->status, DownloadStatus::completed);
+    EXPECT_EQ(adopted->savedPath, savedFile);
+    EXPECT_EQ(adopted->downloadedBytes, 5);
+    const DownloadItem *undone = harness.item(joining.id);
+    EXPECT_EQ(undone->status, DownloadStatus::paused);
+    EXPECT_EQ(undone->downloadedBytes, 5);
+    EXPECT_EQ(EngineHarness::fileContents(store.part(joining.id, 0).toLocalFile()), "abc");
+    EXPECT_EQ(QDir(harness.targetPath()).entryList(QDir::Files | QDir::Hidden), QStringList{u"saved.bin"_s});
+    EXPECT_FALSE(QFileInfo::exists(unfinishedSave));
+    EXPECT_TRUE(waitUntil([&] {
+        return !QFileInfo::exists(harness.partFolder(saved.id)) && !QFileInfo::exists(harness.partFolder(finished.id));
+    }));
+    ASSERT_TRUE(harness.waitForSavedLibrary());
+    EXPECT_EQ(store.load()->items.first().status, DownloadStatus::completed);
 }
 
 TEST_F(DownloadManagerTest, BulkOperationsChangeTheListInOnePassAndTellTheViewsOnce)

@@ -49,7 +49,8 @@ protected:
         EXPECT_EQ(item->totalBytes, body.size());
         EXPECT_EQ(item->downloadedBytes, body.size());
         EXPECT_TRUE(item->completedAt.has_value());
-        EXPECT_FALSE(QFileInfo::exists(harness.partFolder(id)));
+        // The parts go once the completion is on disk.
+        EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(harness.partFolder(id)); }));
     }
 
     EngineHarness harness;

@@ -415,6 +415,26 @@ TEST_F(DownloadRepositoryTest, SetAsidePartsLeaveTheItemsFolderFreeAtOnce)
     EXPECT_TRUE(entries(store.folder(id).toLocalFile()).isEmpty());
 }
 
+TEST_F(DownloadRepositoryTest, RemovesWhatUnfinishedSavesLeftAndNothingElse)
+{
+    const DownloadRepository store = repository();
+    store.save(SampleItems::settings(), {SampleItems::bareHttpItem()});
+    const QByteArray saved = readFile(dataPath() + u"/state.json"_s);
+    for (const QString &name : {u"state.json.Ab12Cd"_s, u"state.json.x9Y8z7"_s, u"state.json.notes"_s,
+                                u"state.json.txt.bak"_s, u"state.json.ab-12c"_s, u"other.json.Ab12Cd"_s})
+        writeFile(dataPath() + u'/' + name, "left");
+    ASSERT_TRUE(QDir().mkpath(dataPath() + u"/state.json.Zz99Aa"_s));
+
+    store.removeUnfinishedSaves();
+
+    QStringList left = entries(dataPath());
+    left.sort();
+    EXPECT_EQ(left,
+              (QStringList{u"other.json.Ab12Cd"_s, u"state.json"_s, u"state.json.Zz99Aa"_s, u"state.json.ab-12c"_s,
+                           u"state.json.notes"_s, u"state.json.txt.bak"_s}));
+    EXPECT_EQ(readFile(dataPath() + u"/state.json"_s), saved);
+}
+
 TEST_F(DownloadRepositoryTest, PrepareFailsWhenThePartsFolderCannotExist)
 {
     const DownloadRepository store = repository();

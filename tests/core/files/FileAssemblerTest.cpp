@@ -3,6 +3,7 @@
 #include "errors/CancellationError.h"
 #include "errors/DownloadError.h"
 #include "errors/FileError.h"
+#include "files/JoinRecord.h"
 #include "files/Quarantine.h"
 
 #include "WaitUntil.h"
@@ -737,6 +738,148 @@ TEST_F(FileAssemblerTest, RecordsTheOriginWithoutCredentialsAndOnlyWhenItFits)
         EXPECT_EQ(attribute(path, "user.orvella.quarantine.type"), QByteArray("web-download"));
         QFile::remove(path);
     }
+}
+
+} // namespace
+
+namespace {
+
+/// Joins for a download, as the engine runs them: with its id and a record beside the parts.
+class OwnedJoinTest : public FileAssemblerTest
+{
+protected:
+    [[nodiscard]] QString recordPath() const { return QDir(partsFolder()).filePath(QStringLiteral(".join")); }
+    [[nodiscard]] FileAssembler::Owner owner() const { return {m_id, QUrl::fromLocalFile(recordPath())}; }
+    [[nodiscard]] QString hidden() const { return QDir(destination()).filePath(QStringLiteral(".joining.download")); }
+    [[nodiscard]] QString firstPart() const { return QDir(partsFolder()).filePath(QStringLiteral("0.part")); }
+    [[nodiscard]] QString secondPart() const { return QDir(partsFolder()).filePath(QStringLiteral("1.part")); }
+
+    [[nodiscard]] QUrl assembleOwned(const QList<QUrl> &parts, std::optional<qint64> expectedSize) const
+    {
+        return FileAssembler::assemble(parts, QUrl::fromLocalFile(destination()), QStringLiteral("report.pdf"),
+                                       expectedSize, source, {}, owner());
+    }
+
+    /// What a join of "abc" and "de" had recorded, the saved name once it was about to move.
+    void writeRecord(bool named) const
+    {
+        JoinRecord record{hidden(), firstPart(), 3, std::nullopt, 0};
+        if (named) {
+            record.target = QDir(destination()).filePath(QStringLiteral("report.pdf"));
+            record.size = 5;
+        }
+        record.write(recordPath());
+    }
+
+    QUuid m_id = QUuid::createUuid();
+};
+
+/// Whether the file system under `path` keeps user extended attributes.
+bool keepsMarks(const QString &path)
+{
+    return ::getxattr(QFile::encodeName(path).constData(), "user.orvella.item", nullptr, 0) >= 0 || errno != ENOTSUP;
+}
+
+TEST_F(OwnedJoinTest, MarksTheFileAsTheDownloadsAndRecordsItsName)
+{
+    ASSERT_TRUE(QDir().mkpath(destination()));
+    writeFile(QDir(destination()).filePath(QStringLiteral("report.pdf")), "someone else's");
+    const QUrl saved = assembleOwned(makeParts({"abc", "de"}), 5);
+
+    const QString path = saved.toLocalFile();
+    EXPECT_EQ(path, QDir(destination()).filePath(QStringLiteral("report (1).pdf")));
+    EXPECT_EQ(readFile(path), "abcde");
+    const std::optional<JoinRecord> record = JoinRecord::read(recordPath());
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->target, path);
+    EXPECT_EQ(record->size, 5);
+    if (keepsMarks(path)) {
+        EXPECT_EQ(attribute(path, "user.orvella.item"), m_id.toString(QUuid::WithoutBraces).toUpper().toLatin1());
+        // Another download's record naming the file does not make it that download's.
+        EXPECT_EQ(FileAssembler::recover({QUuid::createUuid(), QUrl::fromLocalFile(recordPath())}), std::nullopt);
+        record->write(recordPath());
+    }
+
+    // A start after a crash before the completion was saved finds the file, and keeps the record
+    // until the parts go.
+    EXPECT_EQ(FileAssembler::recover(owner()), saved);
+    EXPECT_TRUE(QFile::exists(recordPath()));
+    EXPECT_EQ(readFile(path), "abcde");
+}
+
+TEST_F(OwnedJoinTest, AFailedJoinLeavesNoRecord)
+{
+    const QList<QByteArray> contents = {"abc", "de"};
+    const QList<QUrl> parts = makeParts(contents);
+    EXPECT_THROW((void)assembleOwned(parts, 6), DownloadError);
+    EXPECT_FALSE(QFile::exists(recordPath()));
+    expectPartsUnchanged(parts, contents);
+    EXPECT_EQ(entries(destination()), QStringList());
+}
+
+TEST_F(OwnedJoinTest, RecoveryUndoesAJoinCutShortBeforeItsFileHadItsName)
+{
+    struct CutCase
+    {
+        const char *description;
+        /// The first part's place, or none when the hidden file took it over.
+        std::optional<QByteArray> firstPart;
+        /// The hidden file, or none when it was not made yet.
+        std::optional<QByteArray> hidden;
+        bool named;
+    };
+    const QList<CutCase> cases = {
+        {"before the first rename", QByteArray("abc"), std::nullopt, false},
+        {"after the first rename, while the second part is appended", std::nullopt, QByteArray("abcd"), false},
+        {"before the final rename", std::nullopt, QByteArray("abcde"), true},
+        {"while a copy is written beside the first part", QByteArray("abc"), QByteArray("ab"), false},
+        {"with a hidden file too short to hold the first part", std::nullopt, QByteArray("ab"), false},
+    };
+    for (const CutCase &cutCase : cases) {
+        SCOPED_TRACE(cutCase.description);
+        ASSERT_TRUE(QDir(destination()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(destination()));
+        QFile::remove(firstPart());
+        if (cutCase.firstPart)
+            writeFile(firstPart(), *cutCase.firstPart);
+        writeFile(secondPart(), "de");
+        if (cutCase.hidden)
+            writeFile(hidden(), *cutCase.hidden);
+        writeRecord(cutCase.named);
+
+        EXPECT_EQ(FileAssembler::recover(owner()), std::nullopt);
+
+        EXPECT_EQ(entries(destination()), QStringList());
+        EXPECT_FALSE(QFile::exists(recordPath()));
+        EXPECT_EQ(readFile(secondPart()), "de");
+        const bool restorable = cutCase.firstPart || cutCase.hidden->size() >= 3;
+        EXPECT_EQ(readFile(firstPart()), restorable ? QByteArray("abc") : QByteArray("(unreadable)"));
+    }
+}
+
+TEST_F(OwnedJoinTest, RecoveryFinishesAMoveThroughAHardLinkThatWasCutShort)
+{
+    const QUrl saved = assembleOwned(makeParts({"abc", "de"}), 5);
+    std::optional<JoinRecord> record = JoinRecord::read(recordPath());
+    ASSERT_TRUE(record.has_value());
+    // The new name was linked, the hidden one not yet removed.
+    ASSERT_EQ(
+        ::link(QFile::encodeName(saved.toLocalFile()).constData(), QFile::encodeName(record->temporary).constData()),
+        0);
+
+    EXPECT_EQ(FileAssembler::recover(owner()), saved);
+    EXPECT_EQ(entries(destination()), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_EQ(readFile(saved.toLocalFile()), "abcde");
+}
+
+TEST_F(OwnedJoinTest, RecoveryWithoutARecordChangesNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(destination()));
+    writeFile(hidden(), "abcde");
+    writeFile(secondPart(), "de");
+    EXPECT_EQ(FileAssembler::recover(owner()), std::nullopt);
+    EXPECT_EQ(readFile(hidden()), "abcde");
+    EXPECT_EQ(readFile(secondPart()), "de");
 }
 
 } // namespace
