@@ -114,6 +114,8 @@ QString loadAverage()
 
 int runDisplayParent()
 {
+    // Each key's figures reach the output as soon as they are known.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Settings of its own, where the welcome has been seen, and sockets of its own, so that the
     // program never hands over to a copy running elsewhere.
     const PrivateUserFolders folders;
