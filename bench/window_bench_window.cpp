@@ -6,6 +6,8 @@
 #include "AppState.h"
 #include "HugePageHeap.h"
 #include "ProcessStatus.h"
+#include "SearchKeys.h"
+#include "VisibleItemsModel.h"
 #include "Wordmark.h"
 
 #include "engine/DownloadManager.h"
@@ -207,6 +209,9 @@ public:
         connect(window, &QQuickWindow::frameSwapped, this, &ScaleProbe::frameDone, Qt::QueuedConnection);
         m_list = find(window->contentItem(), QStringLiteral("downloadList"));
         m_search = find(window->contentItem(), QStringLiteral("searchField"));
+        m_visible = find(window->contentItem(), QStringLiteral("dashboard"))
+                        ->property("visibleItems")
+                        .value<VisibleItemsModel *>();
         plan();
     }
 
@@ -233,9 +238,8 @@ private:
             QMetaObject::invokeMethod(m_search, "forceActiveFocus");
             next();
         });
-        for (const QChar key : QStringLiteral("archive-4999"))
-            m_steps.push_back(
-                [this, key] { timed(QStringLiteral("search key '%1'").arg(key), [this, key] { type(key); }); });
+        for (const QChar key : searchKeys)
+            m_steps.push_back([this, key] { typed(key); });
         m_steps.push_back([this] { countIdleFrames(); });
         m_steps.push_back([this] {
             timed("clear the search", [this] {
@@ -294,6 +298,44 @@ private:
         };
     }
 
+    /// A key typed into the search field: the main thread's time and the wall time to the frame
+    /// that shows its letter, and to the first frame that shows the rows it leaves.
+    void typed(QChar key)
+    {
+        const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double wall = seconds(CLOCK_MONOTONIC);
+        type(key);
+        m_window->update();
+        m_pending = [=, this] {
+            const double letter = 1000 * (seconds(CLOCK_MONOTONIC) - wall);
+            const auto report = [=, this] {
+                std::printf("%-28s %7.1f ms main-thread CPU, letter drawn %7.1f ms, list drawn %7.1f ms\n",
+                            qPrintable(QStringLiteral("search key '%1'").arg(keyName(key))),
+                            1000 * (seconds(CLOCK_THREAD_CPUTIME_ID) - cpu), letter,
+                            1000 * (seconds(CLOCK_MONOTONIC) - wall));
+                QTimer::singleShot(300, this, [this] { next(); });
+            };
+            if (!m_visible->searching()) {
+                report();
+                return;
+            }
+            // The rows land once the worker's search is done and the next frame draws them; a
+            // search that leaves the same rows changes nothing to draw.
+            auto reset = std::make_shared<QMetaObject::Connection>(connect(
+                m_visible, &QAbstractItemModel::modelReset, this, [this] { m_window->update(); },
+                Qt::SingleShotConnection));
+            connect(
+                m_visible, &VisibleItemsModel::searchingChanged, this,
+                [=, this] {
+                    if (disconnect(*reset))
+                        report();
+                    else
+                        m_pending = report;
+                },
+                Qt::SingleShotConnection);
+        };
+    }
+
     /// A bulk operation, with the memory before it and once the saves have settled.
     void bulk(const QString &name, const std::function<void()> &action)
     {
@@ -311,9 +353,11 @@ private:
     {
         const auto code = key.isDigit() ? Qt::Key(Qt::Key_0 + key.digitValue())
             : key == u'-'               ? Qt::Key_Minus
+            : key == u'\b'              ? Qt::Key_Backspace
                                         : Qt::Key(Qt::Key_A + (key.toLower().unicode() - u'a'));
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
+        const QString text = key == u'\b' ? QString() : QString(key);
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
         QCoreApplication::sendEvent(m_window, &press);
         QCoreApplication::sendEvent(m_window, &release);
     }
@@ -335,6 +379,7 @@ private:
     DownloadManager *m_manager;
     QQuickItem *m_list = nullptr;
     QQuickItem *m_search = nullptr;
+    VisibleItemsModel *m_visible = nullptr;
     std::deque<Step> m_steps;
     std::function<void()> m_pending;
     double m_firstFrame = -1;

@@ -7,11 +7,13 @@
 #include "LibrarySummary.h"
 #include "RowActions.h"
 #include "VisibleItemsModel.h"
+#include "WaitUntil.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <gmock/gmock.h>
 
 namespace {
@@ -132,6 +134,13 @@ QStringList listedNames(const VisibleItemsModel &visible)
     return names;
 }
 
+/// Sets the search and waits until the rows show it.
+[[nodiscard]] bool searchFor(VisibleItemsModel &visible, const QString &search)
+{
+    visible.setSearch(search);
+    return waitUntil([&] { return !visible.searching(); });
+}
+
 TEST(VisibleItemsModelTest, ASearchKeepsMatchingAsRowsComeAndGo)
 {
     EngineHarness harness;
@@ -146,7 +155,7 @@ TEST(VisibleItemsModelTest, ASearchKeepsMatchingAsRowsComeAndGo)
 
     const QUuid first = add(u"Beta-one.zip"_qs);
     add(u"alpha.zip"_qs);
-    visible.setSearch(u"BETA"_qs);
+    ASSERT_TRUE(searchFor(visible, u"BETA"_qs));
     EXPECT_EQ(listedNames(visible), QStringList{u"Beta-one.zip"_qs});
     // New rows above the ones already searched, one found by its host alone.
     add(u"beta-two.zip"_qs);
@@ -156,10 +165,106 @@ TEST(VisibleItemsModelTest, ASearchKeepsMatchingAsRowsComeAndGo)
     add(u"delta.zip"_qs);
     EXPECT_EQ(listedNames(visible), (QStringList{u"gamma.zip"_qs, u"beta-two.zip"_qs}));
     // Another item in the rows the search has seen, as after a removal and an addition.
-    visible.setSearch(u"ALPHA"_qs);
+    ASSERT_TRUE(searchFor(visible, u"ALPHA"_qs));
     EXPECT_EQ(listedNames(visible), QStringList{u"alpha.zip"_qs});
-    visible.setSearch(u"zip"_qs);
+    ASSERT_TRUE(searchFor(visible, u"zip"_qs));
     EXPECT_EQ(visible.count(), 4);
+}
+
+TEST(VisibleItemsModelTest, SearchesAndFiltersListTheRowsTheyFindInTheEnginesOrder)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    for (const char *link : {"http://127.0.0.1:9/a/Report-2024.pdf", "http://files.example.com:9/x/photo.JPG",
+                             "http://127.0.0.1:9/report/notes.txt", "http://127.0.0.1:9/b/caf%C3%A9%20menu.pdf",
+                             "http://127.0.0.1:9/c/two%20words.zip", "http://127.0.0.1:9/d/report-final.pdf"})
+        engine.add(QString::fromUtf8(link), std::nullopt, std::nullopt, false);
+    DownloadListModel library;
+    library.setManager(&engine);
+    VisibleItemsModel visible;
+    visible.setSourceModel(&library);
+    QSignalSpy counted(&visible, &VisibleItemsModel::countChanged);
+    ASSERT_EQ(visible.count(), 6);
+
+    const struct
+    {
+        QString filter;
+        QString search;
+        QStringList names;
+    } cases[] = {
+        {u"all"_qs, u"REPORT"_qs, {u"report-final.pdf"_qs, u"Report-2024.pdf"_qs}},
+        // A host is searched, a path is not.
+        {u"all"_qs, u"example"_qs, {u"photo.JPG"_qs}},
+        {u"all"_qs, u"/report/"_qs, {}},
+        {u"all"_qs, u"jpg"_qs, {u"photo.JPG"_qs}},
+        {u"all"_qs, u"cafe"_qs, {}},
+        {u"all"_qs, u"CAFÉ"_qs, {u"café menu.pdf"_qs}},
+        {u"all"_qs, u" "_qs, {u"two words.zip"_qs, u"café menu.pdf"_qs}},
+        {u"all"_qs,
+         u"127.0.0"_qs,
+         {u"report-final.pdf"_qs, u"two words.zip"_qs, u"café menu.pdf"_qs, u"notes.txt"_qs, u"Report-2024.pdf"_qs}},
+        {u"paused"_qs, u"pdf"_qs, {u"report-final.pdf"_qs, u"café menu.pdf"_qs, u"Report-2024.pdf"_qs}},
+        {u"completed"_qs, u"pdf"_qs, {}},
+        {u"paused"_qs,
+         u""_qs,
+         {u"report-final.pdf"_qs, u"two words.zip"_qs, u"café menu.pdf"_qs, u"notes.txt"_qs, u"photo.JPG"_qs,
+          u"Report-2024.pdf"_qs}},
+    };
+    for (const auto &entry : cases) {
+        visible.setFilter(entry.filter);
+        ASSERT_TRUE(searchFor(visible, entry.search));
+        EXPECT_EQ(listedNames(visible), entry.names)
+            << entry.filter.toStdString() << " / '" << entry.search.toStdString() << "'";
+        EXPECT_EQ(visible.count(), entry.names.size());
+        EXPECT_EQ(visible.search(), entry.search);
+    }
+    EXPECT_FALSE(counted.isEmpty());
+}
+
+TEST(VisibleItemsModelTest, OnlyTheLatestKeysRowsLandAndNeverRowsOfAnOlderLibrary)
+{
+    EngineHarness harness;
+    DownloadManager &engine = harness.open();
+    for (int index = 0; index < 300; ++index)
+        engine.add(u"http://127.0.0.1:9/f/file-%1.bin"_qs.arg(index), std::nullopt, std::nullopt, false);
+    DownloadListModel library;
+    library.setManager(&engine);
+    VisibleItemsModel visible;
+    visible.setSourceModel(&library);
+    QList<QStringList> landed;
+    QObject::connect(&visible, &QAbstractItemModel::modelReset, &visible, [&] { landed.append(listedNames(visible)); });
+
+    // Keys faster than the worker: the field holds the last one before any result is back.
+    visible.setSearch(u"file-1"_qs);
+    EXPECT_TRUE(visible.searching());
+    EXPECT_EQ(visible.count(), 300) << "the rows wait for the worker";
+    visible.setSearch(u"file-12"_qs);
+    visible.setSearch(u"file-123"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !visible.searching(); }));
+    EXPECT_EQ(listedNames(visible), QStringList{u"file-123.bin"_qs});
+    EXPECT_EQ(landed, QList<QStringList>{QStringList{u"file-123.bin"_qs}}) << "no earlier key's rows were shown";
+
+    // The library changes while the worker searches: its result is worked out again.
+    landed.clear();
+    visible.setSearch(u"file-29"_qs);
+    engine.add(u"http://127.0.0.1:9/f/file-299-new.bin"_qs, std::nullopt, std::nullopt, false);
+    ASSERT_TRUE(waitUntil([&] { return !visible.searching(); }));
+    const QStringList expected{u"file-299-new.bin"_qs, u"file-299.bin"_qs, u"file-298.bin"_qs, u"file-297.bin"_qs,
+                               u"file-296.bin"_qs,     u"file-295.bin"_qs, u"file-294.bin"_qs, u"file-293.bin"_qs,
+                               u"file-292.bin"_qs,     u"file-291.bin"_qs, u"file-290.bin"_qs, u"file-29.bin"_qs};
+    EXPECT_EQ(listedNames(visible), expected);
+    ASSERT_FALSE(landed.isEmpty());
+    for (const QStringList &names : std::as_const(landed))
+        EXPECT_EQ(names, expected);
+
+    // Emptying the field shows every row at once, and a search still under way never lands.
+    visible.setSearch(u"file-3"_qs);
+    visible.setSearch(QString());
+    EXPECT_FALSE(visible.searching());
+    EXPECT_EQ(visible.count(), 301);
+    ASSERT_TRUE(waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visible.count(), 301);
 }
 
 TEST(RowActionsTest, CopyLinkAndRevealOfAMissingFile)
