@@ -46,11 +46,26 @@ RemoteFile RemoteFile::fromResponse(const HttpResponse &response)
 {
     const bool emptyFile = isEmptyFile(response);
     if (response.statusCode != 200 && response.statusCode != 206 && !emptyFile)
-        throw DownloadError::http(response.statusCode);
+        throw response.statusError();
     if (!response.url.isValid())
         throw DownloadError::invalidURL();
     checkEncoding(response);
+    return read(response, emptyFile);
+}
 
+RemoteFile RemoteFile::fromPlainResponse(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        throw response.statusError();
+    if (!response.url.isValid())
+        throw DownloadError::invalidURL();
+    RemoteFile remote = read(response, false);
+    remote.asServed = true;
+    return remote;
+}
+
+RemoteFile RemoteFile::read(const HttpResponse &response, bool emptyFile)
+{
     RemoteFile remote;
     if (emptyFile) {
         remote.size = 0;

@@ -31,11 +31,19 @@ struct RemoteFile
     /// Latin-1 text, and only its own bytes, never that text re-encoded, go back to the server.
     std::optional<QByteArray> etagBytes;
     std::optional<QByteArray> lastModifiedBytes;
+    /// The file is fetched whole over one plain connection and kept as the server sends it, even
+    /// under a Content-Encoding it forces: what a browser saves from a server that handles ranges
+    /// or encodings wrongly.
+    bool asServed = false;
     /// The probe's open connection, which the next request to the server takes over.
     std::shared_ptr<ConnectionShare> connections;
 
     /// Reads the facts of a probe response; throws DownloadError for an unusable one.
     [[nodiscard]] static RemoteFile fromResponse(const HttpResponse &response);
+
+    /// Reads the facts of the answer to a plain GET, taken as served: status 200 only, no
+    /// ranges, any Content-Encoding. Throws DownloadError for an unusable one.
+    [[nodiscard]] static RemoteFile fromPlainResponse(const HttpResponse &response);
 
     /// True unless the ETag is weak (W/ prefix, any case).
     [[nodiscard]] static bool isStrongETag(const QString &etag);
@@ -53,5 +61,7 @@ struct RemoteFile
     [[nodiscard]] bool canResume(const DownloadItem &item) const;
 
 private:
+    /// The facts of an accepted answer.
+    [[nodiscard]] static RemoteFile read(const HttpResponse &response, bool emptyFile);
     [[nodiscard]] bool isSameVersion(const DownloadItem &item) const;
 };
