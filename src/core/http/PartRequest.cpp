@@ -35,6 +35,8 @@ PartRequest::PartRequest(const RemoteFile &remote, const DownloadSegment &segmen
     , m_offset(offset)
     , m_progress(std::move(progress))
 {
+    if (remote.decodes)
+        decodeBody();
 }
 
 PartRequest::~PartRequest()

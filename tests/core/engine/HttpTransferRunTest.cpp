@@ -525,6 +525,21 @@ TEST_F(HttpTransferRunTest, AServerThatMishandlesRangesOrEncodingsIsFetchedOverO
     }
 }
 
+TEST_F(HttpTransferRunTest, AForcedEncodingOnAFileThatIsNotCompressedIsSavedDecodedAsABrowserDoes)
+{
+    const QByteArray text = QByteArray("Minutes of the meeting, line after line.\n").repeated(50'000);
+    ServedFile encoded;
+    // A zlib stream is what "deflate" names; qCompress puts the length in front of one.
+    encoded.body = qCompress(text).mid(4);
+    encoded.etag = "\"v1\"";
+    encoded.contentType = "text/plain";
+    encoded.contentEncoding = "deflate";
+    harness.server.serve(u"/notes.txt"_s, encoded);
+    const QUuid id = harness.add(u"/notes.txt"_s);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    expectSavedAs(id, text, u"notes.txt"_s);
+}
+
 TEST_F(HttpTransferRunTest, APlainFallbackStillChecksTheLengthItWasPromised)
 {
     ServedFile promised;

@@ -254,8 +254,8 @@ TEST(RemoteFileTest, ResumesOnlyTheSameVersionWithRanges)
 
 TEST(RemoteFileTest, APlainAnswerIsTakenAsServed)
 {
-    const RemoteFile remote =
-        RemoteFile::fromPlainResponse(response(200, {{"Content-Encoding", "gzip"}, {"ETag", "\"v1\""}}, 2048));
+    const RemoteFile remote = RemoteFile::fromPlainResponse(
+        response(200, {{"Content-Encoding", "gzip"}, {"Content-Type", "application/gzip"}, {"ETag", "\"v1\""}}, 2048));
     EXPECT_TRUE(remote.asServed);
     EXPECT_EQ(remote.size, 2048);
     EXPECT_FALSE(remote.ranges);
@@ -274,6 +274,39 @@ TEST(RemoteFileTest, APlainAnswerIsTakenAsServed)
         } catch (const DownloadError &thrown) {
             EXPECT_EQ(thrown, error);
         }
+    }
+}
+
+TEST(RemoteFileTest, APlainAnswerIsDecodedUnlessTheFileIsCompressedItself)
+{
+    struct DecodeCase
+    {
+        const char *description;
+        QUrl url;
+        QList<HttpResponse::HeaderField> headers;
+        bool decodes;
+    };
+    const QUrl text(QStringLiteral("https://files.example/notes.txt"));
+    const QUrl archive(QStringLiteral("https://files.example/backup.TAR.GZ"));
+    const QList<DecodeCase> cases = {
+        {"text in gzip", text, {{"Content-Encoding", "gzip"}, {"Content-Type", "text/plain"}}, true},
+        {"deflate", text, {{"Content-Encoding", "Deflate"}}, true},
+        {"archive by its name", archive, {{"Content-Encoding", "gzip"}}, false},
+        {"archive by its type", text, {{"Content-Encoding", "gzip"}, {"Content-Type", "application/x-gzip"}}, false},
+        {"archive by its suggested name",
+         text,
+         {{"Content-Encoding", "gzip"}, {"Content-Disposition", "attachment; filename=data.zip"}},
+         false},
+        {"an encoding the transport cannot undo", text, {{"Content-Encoding", "compress"}}, false},
+        {"no encoding", text, {}, false},
+    };
+    for (const DecodeCase &decodeCase : cases) {
+        SCOPED_TRACE(decodeCase.description);
+        const RemoteFile remote =
+            RemoteFile::fromPlainResponse(HttpResponse{200, decodeCase.headers, decodeCase.url, 4096});
+        EXPECT_EQ(remote.decodes, decodeCase.decodes);
+        // The decoded size is unknown; the length on the wire is still held to its announcement.
+        EXPECT_EQ(remote.size, decodeCase.decodes ? std::nullopt : std::optional<qint64>(4096));
     }
 }
 
