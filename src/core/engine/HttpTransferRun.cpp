@@ -3,6 +3,7 @@
 #include "errors/DownloadError.h"
 #include "http/DownloadTransport.h"
 #include "engine/EngineLink.h"
+#include "engine/EngineLog.h"
 #include "engine/NetworkStatus.h"
 #include "engine/TransferHost.h"
 #include "engine/WorkerPool.h"
@@ -248,6 +249,7 @@ bool HttpTransferRun::retryAfter(const std::exception_ptr &error)
         m_furthest = std::max(m_furthest, held);
         fallBack = !m_plain && needsPlainConnection(error);
         if (fallBack) {
+            qCDebug(engineLog) << "one plain connection for" << m_id << "after:" << DescribedError::describe(error);
             m_plain = true;
             host.changeItem(m_id, [](DownloadItem &item) { item.status = DownloadStatus::connecting; });
             return;
@@ -259,6 +261,8 @@ bool HttpTransferRun::retryAfter(const std::exception_ptr &error)
         });
         if (!retry)
             return;
+        qCDebug(engineLog) << "retry of" << m_id << "in" << retry->pause.count()
+                           << "ms after:" << DescribedError::describe(error);
         host.setSpeed(m_id, std::nullopt);
         if (retry->cause == Cause::outage)
             NetworkStatus::shared().followSystem();
