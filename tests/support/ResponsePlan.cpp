@@ -99,6 +99,28 @@ ResponsePlan withoutBody(int status, const QByteArray &contentRange = {})
     return plan;
 }
 
+/// The bytes a broken server sends for `range`.
+RangeRequest misplaced(RangeRequest range, ServedFile::RangeFault fault, qint64 total)
+{
+    using Fault = ServedFile::RangeFault;
+    if (fault == Fault::shiftedStart) {
+        range.first = std::min(range.first + 1, total - 1);
+        range.last = std::max(range.last, range.first);
+    } else if (fault == Fault::fromStart) {
+        range.last -= range.first;
+        range.first = 0;
+    }
+    return range;
+}
+
+ResponsePlan partialBody(const ServedFile &file, const RangeRequest &range)
+{
+    const qint64 total = file.body.size() + (file.rangeFault == ServedFile::RangeFault::wrongTotal ? 1 : 0);
+    const QByteArray contentRange = "bytes " + QByteArray::number(range.first) + '-' + QByteArray::number(range.last)
+        + '/' + QByteArray::number(total);
+    return {206, {{"Content-Range", contentRange}}, range.first, range.last - range.first + 1, file.framing};
+}
+
 ResponsePlan answerForFile(const ServedFile &file, const RecordedRequest &request)
 {
     if (request.hasHeader("If-Match") && !ifMatchHolds(request.header("If-Match"), file.etag))
@@ -107,14 +129,12 @@ ResponsePlan answerForFile(const ServedFile &file, const RecordedRequest &reques
         || (request.hasHeader("If-Range") && !ifRangeHolds(request.header("If-Range"), file)))
         return wholeBody(file, 200);
     const qint64 total = file.body.size();
-    const RangeRequest range = readRange(request.header("Range"), total);
+    RangeRequest range = readRange(request.header("Range"), total);
+    if (range.kind == RangeRequest::Kind::Unsatisfiable || file.rangeFault == ServedFile::RangeFault::refused)
+        return withoutBody(416, "bytes */" + QByteArray::number(total));
     if (range.kind == RangeRequest::Kind::Whole)
         return wholeBody(file, 200);
-    if (range.kind == RangeRequest::Kind::Unsatisfiable)
-        return withoutBody(416, "bytes */" + QByteArray::number(total));
-    const QByteArray contentRange = "bytes " + QByteArray::number(range.first) + '-' + QByteArray::number(range.last)
-        + '/' + QByteArray::number(total);
-    return {206, {{"Content-Range", contentRange}}, range.first, range.last - range.first + 1, file.framing};
+    return partialBody(file, misplaced(range, file.rangeFault, total));
 }
 
 void appendIfSet(ServedFile::Headers &headers, const QByteArray &name, const QByteArray &value)

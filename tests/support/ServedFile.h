@@ -19,6 +19,15 @@ struct ServedFile
         UntilClose, ///< no size at all: the body ends when the server closes the connection
     };
 
+    /// How a broken server answers a "Range".
+    enum class RangeFault {
+        none,
+        refused, ///< every Range gets 416, though a plain GET gets the file
+        shiftedStart, ///< the answer starts one byte after the asked start, and says so
+        fromStart, ///< the answer starts at byte 0 whatever was asked, and says so
+        wrongTotal, ///< the asked bytes, but a Content-Range total one larger than the file
+    };
+
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     /// The file's bytes; shared with every request that is sending them, never copied.
@@ -27,6 +36,7 @@ struct ServedFile
     int status = 200;
     /// False: "Range" and "If-Range" are ignored and every answer is 200 with the whole body.
     bool ranges = true;
+    RangeFault rangeFault = RangeFault::none;
     /// "ETag" exactly as sent: quotes included, "W/" prefix for a weak one; empty sends none.
     QByteArray etag;
     /// "Last-Modified" exactly as sent; empty sends none.

@@ -108,10 +108,47 @@ quint64 nextPatternWord(quint64 &state)
 } // namespace
 
 TestServer::TestServer(std::chrono::seconds keepAlive)
-    : m_server(std::make_unique<httplib::Server>())
+    : m_keepAlive(keepAlive)
 {
+    listen(0);
+}
+
+TestServer::~TestServer()
+{
+    stop();
+}
+
+void TestServer::stop()
+{
+    if (!m_server)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stateChanged.notify_all();
+    m_server->stop();
+    m_thread.join();
+    m_server.reset();
+}
+
+void TestServer::restart()
+{
+    if (m_server)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+        m_started = false;
+    }
+    listen(m_port);
+}
+
+void TestServer::listen(quint16 port)
+{
+    m_server = std::make_unique<httplib::Server>();
     // An idle keep-alive connection holds a worker, and so the destructor, this many seconds.
-    m_server->set_keep_alive_timeout(keepAlive.count());
+    m_server->set_keep_alive_timeout(m_keepAlive.count());
     // The library asks for its task queue only once it counts as running, so a stop() from
     // then on is never lost.
     m_server->new_task_queue = [this] {
@@ -120,27 +157,19 @@ TestServer::TestServer(std::chrono::seconds keepAlive)
     };
     m_server->Get(".*",
                   [this](const httplib::Request &request, httplib::Response &response) { handle(request, response); });
-    const int port = m_server->bind_to_any_port("127.0.0.1");
-    if (port <= 0)
+    if (port == 0)
+        port = quint16(std::max(m_server->bind_to_any_port("127.0.0.1"), 0));
+    else if (!m_server->bind_to_port("127.0.0.1", port))
+        port = 0;
+    if (port == 0)
         throw std::runtime_error("The test server could not bind to 127.0.0.1.");
-    m_port = quint16(port);
+    m_port = port;
     m_thread = std::thread([this] {
         m_server->listen_after_bind();
         markStarted(); // should the listener give up at once, the constructor must not wait forever
     });
     std::unique_lock lock(m_mutex);
     m_stateChanged.wait(lock, [this] { return m_started; });
-}
-
-TestServer::~TestServer()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_stateChanged.notify_all();
-    m_server->stop();
-    m_thread.join();
 }
 
 void TestServer::serve(const QString &path, const ServedFile &file)

@@ -42,6 +42,11 @@ public:
     /// A client that has stopped reading holds it up to the library's 5 s write time-out.
     ~TestServer();
 
+    /// Stops serving, as a server that goes down does: connections to the port are refused.
+    void stop();
+    /// Serves again on the same port, with the same answers, after `stop`.
+    void restart();
+
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;
 
@@ -78,6 +83,8 @@ private:
         std::optional<ServedFile> take();
     };
 
+    /// Serves on `port` of 127.0.0.1, a free one when 0.
+    void listen(quint16 port);
     void handle(const httplib::Request &request, httplib::Response &response);
     /// Records `request` and takes the answer for it.
     ServedFile admit(const RecordedRequest &request);
@@ -86,6 +93,7 @@ private:
     bool pauseUnlessStopping(std::chrono::milliseconds delay);
     void markStarted();
 
+    std::chrono::seconds m_keepAlive;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     quint16 m_port = 0;

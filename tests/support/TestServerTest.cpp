@@ -151,6 +151,56 @@ TEST(TestServerTest, AnswersRangesAndConditionsLikeAFileServer)
     }
 }
 
+TEST(TestServerTest, AnswersRangesWronglyOnPurpose)
+{
+    using Fault = ServedFile::RangeFault;
+    struct FaultCase
+    {
+        const char *name;
+        Fault fault;
+        QByteArray range;
+        long status;
+        std::optional<QByteArray> contentRange;
+        qint64 offset;
+        qint64 length;
+    };
+    const QList<FaultCase> cases{
+        {"refused range", Fault::refused, "Range: bytes=100-199", 416, "bytes */1000", 0, 0},
+        {"refused, plain GET", Fault::refused, {}, 200, {}, 0, 1000},
+        {"shifted start", Fault::shiftedStart, "Range: bytes=100-199", 206, "bytes 101-199/1000", 101, 99},
+        {"shifted probe", Fault::shiftedStart, "Range: bytes=0-0", 206, "bytes 1-1/1000", 1, 1},
+        {"from the start", Fault::fromStart, "Range: bytes=100-199", 206, "bytes 0-99/1000", 0, 100},
+        {"wrong total", Fault::wrongTotal, "Range: bytes=100-199", 206, "bytes 100-199/1001", 100, 100},
+    };
+    TestServer server;
+    for (const FaultCase &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ServedFile file = versionedFile(1000);
+        file.rangeFault = testCase.fault;
+        server.serve("/file", file);
+
+        const Fetch fetch(server.url("/file"), testCase.range.isEmpty() ? QList<QByteArray>() : QList{testCase.range});
+
+        EXPECT_EQ(fetch.status, testCase.status);
+        EXPECT_EQ(fetch.header("Content-Range"), testCase.contentRange);
+        EXPECT_EQ(fetch.body, file.body.mid(testCase.offset, testCase.length));
+    }
+}
+
+TEST(TestServerTest, StopsAndServesAgainOnTheSamePort)
+{
+    TestServer server;
+    server.serve("/file", versionedFile(100));
+    const QUrl url = server.url("/file");
+    server.stop();
+    EXPECT_EQ(Fetch(url).result, CURLE_COULDNT_CONNECT);
+    server.restart();
+    EXPECT_EQ(server.url("/file"), url);
+    const Fetch fetch(url);
+    EXPECT_EQ(fetch.status, 200);
+    EXPECT_EQ(fetch.body, versionedFile(100).body);
+}
+
 TEST(TestServerTest, SendsTheChosenHeaders)
 {
     TestServer server;

@@ -801,7 +801,7 @@ void DownloadManager::runEnded(const QUuid &id)
     RunState &run = d->runs[id];
     const auto task = std::exchange(run.task, nullptr);
     run.disown();
-    run.sample.reset();
+    run.speed.clear();
     const bool removed = std::exchange(run.removed, false);
     refreshProgress(id);
     dropIfEmpty(id);
@@ -835,11 +835,8 @@ void DownloadManager::tick()
         if (item.status != DownloadStatus::downloading || item.video)
             continue;
         // Stored before the speed is told: a view may remove the item on hearing it.
-        const auto last = std::exchange(d->runs[item.id].sample, RunState::SpeedSample{now, item.downloadedBytes});
-        if (last && now > last->time) {
-            const double seconds = std::chrono::duration<double>(now - last->time).count();
-            setSpeed(item.id, double(std::max(item.downloadedBytes - last->bytes, qint64(0))) / seconds);
-        }
+        if (const std::optional<double> speed = d->runs[item.id].speed.add(now, item.downloadedBytes))
+            setSpeed(item.id, *speed);
     }
     if (m_dirty && (!m_lastSave || now - *m_lastSave >= autosaveInterval))
         persist();
@@ -876,8 +873,7 @@ QUuid DownloadManager::beginAttempt(const QUuid &id, const QMap<qint64, qint64> 
     RunState &run = d->runs[id];
     run.attempt = QUuid::createUuid();
     run.segmentBytes = segmentBytes;
-    run.sample =
-        RunState::SpeedSample{Clock::now(), std::accumulate(segmentBytes.cbegin(), segmentBytes.cend(), qint64(0))};
+    run.speed.restart(Clock::now(), std::accumulate(segmentBytes.cbegin(), segmentBytes.cend(), qint64(0)));
     return run.attempt;
 }
 

@@ -3,23 +3,26 @@
 #include "errors/DownloadError.h"
 #include "http/DownloadTransport.h"
 #include "engine/EngineLink.h"
+#include "engine/EngineLog.h"
+#include "engine/NetworkStatus.h"
 #include "engine/TransferHost.h"
 #include "engine/WorkerPool.h"
 #include "files/DownloadRepository.h"
 #include "files/FileAssembler.h"
 #include "errors/TransportError.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <latch>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int lastAttempt = 2;
+using Cause = RetryBudget::Cause;
 
 /// Where a segment's transfer starts: after the bytes its part file already holds.
 qint64 startingOffset(const DownloadSegment &segment, qint64 fileSize)
@@ -29,6 +32,36 @@ qint64 startingOffset(const DownloadSegment &segment, qint64 fileSize)
     if (!segment.end)
         return 0;
     return fileSize <= *segment.expectedBytes() ? fileSize : 0;
+}
+
+/// Whether a transfer ended because its connection was cut, so that a new one may go on.
+bool isCut(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadError &failure) {
+        return failure.kind() == DownloadError::Kind::truncated;
+    } catch (const TransportError &failure) {
+        return failure.code() == TransportError::Code::networkConnectionLost
+            || failure.code() == TransportError::Code::timedOut;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString retryMessage(const RetryBudget::Retry &retry)
+{
+    switch (retry.cause) {
+    case Cause::outage:
+        return u"Waiting for the network\u2026"_s;
+    case Cause::busy: {
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(retry.pause).count();
+        return u"Server busy \u2014 retrying in %1 s"_s.arg(seconds);
+    }
+    case Cause::transient:
+        return u"Connection interrupted. Retrying (%1/%2)\u2026"_s.arg(retry.number).arg(RetryBudget::transientRetries);
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -42,14 +75,14 @@ HttpTransferRun::HttpTransferRun(std::shared_ptr<EngineLink> link, WorkerPool &w
 
 void HttpTransferRun::run()
 {
-    for (int attempt = 0;; ++attempt) {
+    for (;;) {
         try {
             runAttempt();
             return;
         } catch (const NotCurrent &) {
             return;
         } catch (...) {
-            if (!retryAfter(std::current_exception(), attempt))
+            if (!retryAfter(std::current_exception()))
                 return;
         }
     }
@@ -58,7 +91,9 @@ void HttpTransferRun::run()
 void HttpTransferRun::runAttempt()
 {
     const DownloadItem item = check();
-    const Attempt attempt = setUp(DownloadTransport::probe(item.source, m_stop));
+    m_furthest = std::max(m_furthest, item.downloadedBytes);
+    const Attempt attempt = setUp(m_plain ? DownloadTransport::probePlain(item.source, m_stop)
+                                          : DownloadTransport::probe(item.source, m_stop));
     transferSegments(attempt);
     const DownloadItem ready = beginAssembly();
     complete(FileAssembler::assemble(attempt.partFiles, ready.directory, ready.filename, attempt.remote.size,
@@ -123,13 +158,10 @@ void HttpTransferRun::transferSegments(const Attempt &attempt)
     const qsizetype segments = attempt.segments.size();
     std::latch ended(segments);
     for (qsizetype i = 0; i < segments; ++i) {
-        const DownloadSegment segment = attempt.segments.at(i);
         try {
-            m_workers.run([&, segment, progress = progressReporter(attempt.progressToken, segment.index),
-                           file = attempt.partFiles.at(i)] {
+            m_workers.run([&, i] {
                 try {
-                    DownloadTransport::transfer(attempt.remote, segment, file, attempt.offsets.value(segment.index),
-                                                progress, group.get_token());
+                    transferSegment(attempt, i, group.get_token());
                 } catch (...) {
                     recordFailure(std::current_exception());
                 }
@@ -147,6 +179,32 @@ void HttpTransferRun::transferSegments(const Attempt &attempt)
     ended.wait();
     if (firstFailure)
         std::rethrow_exception(firstFailure);
+}
+
+void HttpTransferRun::transferSegment(const Attempt &attempt, qsizetype position, std::stop_token stop) const
+{
+    const DownloadSegment &segment = attempt.segments.at(position);
+    const std::function<void(qint64)> report = progressReporter(attempt.progressToken, segment.index);
+    qint64 offset = attempt.offsets.value(segment.index);
+    for (;;) {
+        qint64 held = offset;
+        try {
+            DownloadTransport::transfer(
+                attempt.remote, segment, attempt.partFiles.at(position), offset,
+                [&](qint64 bytes) {
+                    held = bytes;
+                    report(bytes);
+                },
+                stop);
+            return;
+        } catch (...) {
+            // Only a bounded segment can go on where it stopped; one that moved nothing forward
+            // is left to the run's retries, which count such tries.
+            if (stop.stop_requested() || !segment.end || held <= offset || !isCut(std::current_exception()))
+                throw;
+        }
+        offset = held;
+    }
 }
 
 std::function<void(qint64)> HttpTransferRun::progressReporter(const QUuid &progressToken, qint64 segment) const
@@ -178,64 +236,55 @@ void HttpTransferRun::complete(const QUrl &saved)
     m_link->invoke([&](TransferHost &host) { host.recordSavedFile(m_id, saved); });
 }
 
-bool HttpTransferRun::retryAfter(const std::exception_ptr &error, int attempt)
+bool HttpTransferRun::retryAfter(const std::exception_ptr &error)
 {
-    bool retry = false;
+    std::optional<RetryBudget::Retry> retry;
+    bool fallBack = false;
     const bool ran = m_link->invoke([&](TransferHost &host) {
         host.endAttempt(m_id);
         if (m_stop.stop_requested() || !ownsItem(host))
             return;
-        retry = attempt != lastAttempt && retryable(error);
+        const qint64 held = host.runItem(m_id, m_token)->downloadedBytes;
+        const bool progressed = held > m_furthest;
+        m_furthest = std::max(m_furthest, held);
+        fallBack = !m_plain && needsPlainConnection(error);
+        if (fallBack) {
+            qCDebug(engineLog) << "one plain connection for" << m_id << "after:" << DescribedError::describe(error);
+            m_plain = true;
+            host.changeItem(m_id, [](DownloadItem &item) { item.status = DownloadStatus::connecting; });
+            return;
+        }
+        retry = m_budget.next(error, progressed, RetryBudget::Clock::now());
         host.changeItem(m_id, [&](DownloadItem &item) {
-            if (retry) {
-                item.status = DownloadStatus::connecting;
-                item.message = u"Connection interrupted. Retrying (%1/2)\u2026"_s.arg(attempt + 1);
-            } else {
-                item.status = DownloadStatus::failed;
-                item.message = DescribedError::describe(error);
-            }
+            item.status = retry ? DownloadStatus::connecting : DownloadStatus::failed;
+            item.message = retry ? retryMessage(*retry) : DescribedError::describe(error);
         });
-        if (retry)
-            host.setSpeed(m_id, std::nullopt);
+        if (!retry)
+            return;
+        qCDebug(engineLog) << "retry of" << m_id << "in" << retry->pause.count()
+                           << "ms after:" << DescribedError::describe(error);
+        host.setSpeed(m_id, std::nullopt);
+        if (retry->cause == Cause::outage)
+            NetworkStatus::shared().followSystem();
     });
-    return ran && retry && waitBeforeRetry(attempt + 1);
+    return ran && (fallBack || (retry && waitBeforeRetry(*retry)));
 }
 
-bool HttpTransferRun::waitBeforeRetry(int seconds)
+bool HttpTransferRun::waitBeforeRetry(const RetryBudget::Retry &retry)
 {
-    std::mutex mutex;
-    std::condition_variable_any wakeUp;
-    std::unique_lock lock(mutex);
-    wakeUp.wait_for(lock, m_stop, std::chrono::seconds(seconds), [] { return false; });
-    return !m_stop.stop_requested();
+    const NetworkStatus::Pause pause = NetworkStatus::shared().wait(retry.pause, m_stop);
+    m_budget.excuse(pause.offline);
+    return !pause.stopped;
 }
 
-bool HttpTransferRun::retryable(const std::exception_ptr &error)
+bool HttpTransferRun::needsPlainConnection(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const DownloadError &failure) {
-        switch (failure.kind()) {
-        case DownloadError::Kind::http:
-            return failure.statusCode() == 408 || failure.statusCode() >= 500;
-        case DownloadError::Kind::changedResource:
-        case DownloadError::Kind::truncated:
-            return true;
-        default:
-            return false;
-        }
-    } catch (const TransportError &failure) {
-        using Code = TransportError::Code;
-        switch (failure.code()) {
-        case Code::timedOut:
-        case Code::networkConnectionLost:
-        case Code::notConnectedToInternet:
-        case Code::cannotConnectToHost:
-        case Code::dnsLookupFailed:
-            return true;
-        default:
-            return false;
-        }
+        return failure.kind() == DownloadError::Kind::invalidRange
+            || failure.kind() == DownloadError::Kind::encodedResponse
+            || (failure.kind() == DownloadError::Kind::http && failure.statusCode() == 416);
     } catch (...) {
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SpeedWindow.h"
+
 #include <QMap>
 #include <QUuid>
 
@@ -14,15 +16,6 @@ class TransferTask;
 /// Main thread only, like the rest of the engine's state.
 struct RunState
 {
-    using Clock = std::chrono::steady_clock;
-
-    /// The byte count at a moment, for the speed over the time since.
-    struct SpeedSample
-    {
-        Clock::time_point time;
-        qint64 bytes = 0;
-    };
-
     /// The running task; none between runs.
     std::shared_ptr<TransferTask> task;
     /// The token of the run that owns the item; null when none does.
@@ -31,7 +24,8 @@ struct RunState
     QUuid attempt;
     /// Bytes held per segment index, as the part files and the reports tell.
     QMap<qint64, qint64> segmentBytes;
-    std::optional<SpeedSample> sample;
+    /// The byte counts of the last seconds, for the item's speed.
+    SpeedWindow speed;
     /// The item left the list while its task ran: its parts go once the task has ended.
     bool removed = false;
 
@@ -44,6 +38,6 @@ struct RunState
     /// Whether the record still holds anything worth keeping.
     [[nodiscard]] bool isEmpty() const
     {
-        return !task && token.isNull() && attempt.isNull() && segmentBytes.isEmpty() && !sample && !removed;
+        return !task && token.isNull() && attempt.isNull() && segmentBytes.isEmpty() && speed.isEmpty() && !removed;
     }
 };

@@ -8,9 +8,11 @@ DownloadError::DownloadError(Kind kind, qint64 statusCode, const QString &text)
 {
 }
 
-DownloadError DownloadError::http(qint64 statusCode)
+DownloadError DownloadError::http(qint64 statusCode, std::optional<std::chrono::seconds> retryAfter)
 {
-    return DownloadError(Kind::http, statusCode, {});
+    DownloadError error(Kind::http, statusCode, {});
+    error.m_retryAfter = retryAfter;
+    return error;
 }
 
 DownloadError DownloadError::disk(const QString &text)

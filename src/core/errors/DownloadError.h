@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
+#include <optional>
+
 /// A failed transfer, with the sentence the user sees for it.
 class DownloadError : public DescribedError
 {
@@ -19,8 +22,10 @@ public:
         encodedResponse,
     };
 
-    /// The server answered with a status the transfer cannot use.
-    [[nodiscard]] static DownloadError http(qint64 statusCode);
+    /// The server answered with a status the transfer cannot use; `retryAfter` is the wait its
+    /// Retry-After header asked for, if any.
+    [[nodiscard]] static DownloadError http(qint64 statusCode,
+                                            std::optional<std::chrono::seconds> retryAfter = std::nullopt);
     /// The file could not be written; `text` says why.
     [[nodiscard]] static DownloadError disk(const QString &text);
     [[nodiscard]] static DownloadError invalidURL();
@@ -32,6 +37,8 @@ public:
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
     /// The HTTP status of an `http` error; 0 for the other kinds.
     [[nodiscard]] qint64 statusCode() const noexcept { return m_statusCode; }
+    /// How long the server asked to wait before the next request; none when it did not say.
+    [[nodiscard]] std::optional<std::chrono::seconds> retryAfter() const noexcept { return m_retryAfter; }
     /// The reason of a `disk` error; empty for the other kinds.
     [[nodiscard]] const QString &text() const noexcept { return m_text; }
 
@@ -48,4 +55,5 @@ private:
     Kind m_kind;
     qint64 m_statusCode;
     QString m_text;
+    std::optional<std::chrono::seconds> m_retryAfter;
 };

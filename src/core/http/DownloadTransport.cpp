@@ -16,6 +16,12 @@ RemoteFile DownloadTransport::probe(const QUrl &url, std::stop_token stop)
     return remote;
 }
 
+RemoteFile DownloadTransport::probePlain(const QUrl &url, std::stop_token stop)
+{
+    // The refused body closes the connection, so there is none to hand on.
+    return RemoteFile::fromPlainResponse(ProbeRequest().run(url, std::move(stop), ProbeRequest::Asking::whole));
+}
+
 void DownloadTransport::transfer(const RemoteFile &remote, const DownloadSegment &segment, const QUrl &file,
                                  qint64 offset, const std::function<void(qint64)> &progress, std::stop_token stop)
 {

@@ -16,6 +16,9 @@ namespace DownloadTransport {
 /// open in the result for the first transfer that follows. Throws DownloadError,
 /// TransportError or CancellationError.
 [[nodiscard]] RemoteFile probe(const QUrl &url, std::stop_token stop);
+/// `probe` for a server that mishandles ranges or encodings: a plain GET whose headers give the
+/// facts of a file fetched whole and kept as served.
+[[nodiscard]] RemoteFile probePlain(const QUrl &url, std::stop_token stop);
 
 /// Fetches the missing bytes of `segment` into its part `file`, which already holds `offset`
 /// of them; `progress` receives the segment's byte count on the calling thread. A complete

@@ -7,7 +7,11 @@
 #include <QUrl>
 #include <QtGlobal>
 
+#include <chrono>
 #include <optional>
+
+class DownloadError;
+class QDateTime;
 
 /// The final response of a request, after redirects, as far as its headers: what the
 /// transport received and the server facts are read from.
@@ -40,6 +44,13 @@ struct HttpResponse
     /// Whether a Content-Encoding other than identity transforms the body: such a body
     /// cannot be cut into byte ranges of the file.
     [[nodiscard]] bool isEncoded() const;
+
+    /// The error for a status the transfer cannot use. A busy server's (429, 503) carries the
+    /// wait its Retry-After asks for.
+    [[nodiscard]] DownloadError statusError() const;
+    /// The wait that a "Retry-After" header asks for at `now`: its seconds, or the time until its
+    /// HTTP date (0 for a date gone by); none without a header that reads as either.
+    [[nodiscard]] std::optional<std::chrono::seconds> retryAfter(const QDateTime &now) const;
 
     /// Header bytes as text. They are meant to be ASCII; UTF-8 is read as such and anything else
     /// as Latin-1, which keeps every byte but may read two different values as one text.

@@ -35,6 +35,8 @@ PartRequest::PartRequest(const RemoteFile &remote, const DownloadSegment &segmen
     , m_offset(offset)
     , m_progress(std::move(progress))
 {
+    if (remote.decodes)
+        decodeBody();
 }
 
 PartRequest::~PartRequest()
@@ -134,7 +136,7 @@ QString PartRequest::path() const
 void PartRequest::checkResponse(const HttpResponse &response) const
 {
     checkStatus(response);
-    if (response.isEncoded())
+    if (response.isEncoded() && !m_remote.asServed)
         throw DownloadError::encodedResponse();
     // A weak ETag is still compared: any other bytes mean another version.
     const std::optional<QByteArray> etag = response.headerBytes(u"ETag");
@@ -147,14 +149,14 @@ void PartRequest::checkStatus(const HttpResponse &response) const
     const qint64 status = response.statusCode;
     if (!isBounded()) {
         if (status != 200)
-            throw DownloadError::http(status);
+            throw response.statusError();
     } else if (status == 206) {
         checkContentRange(response);
     } else if (status == 200 || status == 412) {
         // The server ignored If-Range or refused it: the file is not the one being continued.
         throw DownloadError::changedResource();
     } else {
-        throw DownloadError::http(status);
+        throw response.statusError();
     }
 }
 

@@ -13,9 +13,12 @@ ProbeRequest::ProbeRequest(std::shared_ptr<ConnectionShare> connections)
 {
 }
 
-HttpResponse ProbeRequest::run(const QUrl &url, std::stop_token stop)
+HttpResponse ProbeRequest::run(const QUrl &url, std::stop_token stop, Asking asking)
 {
-    begin(url, {"Range: bytes=0-0", "Accept-Encoding: identity"}, std::move(stop));
+    QList<QByteArray> headers{"Accept-Encoding: identity"};
+    if (asking == Asking::firstByte)
+        headers.prepend("Range: bytes=0-0");
+    begin(url, headers, std::move(stop));
     return std::move(m_response).value();
 }
 

@@ -16,9 +16,16 @@ public:
     /// With `connections`, the probe's connection stays there for the request that follows.
     explicit ProbeRequest(std::shared_ptr<ConnectionShare> connections = {});
 
+    /// What the probe asks for: the first byte, or (for a server that mishandles ranges) the
+    /// whole file as a plain GET, of which it still takes only the headers.
+    enum class Asking {
+        firstByte,
+        whole,
+    };
+
     /// The final response for `url` after redirects, whatever its status. Throws
     /// TransportError when no response arrives, CancellationError when `stop` came first.
-    [[nodiscard]] HttpResponse run(const QUrl &url, std::stop_token stop);
+    [[nodiscard]] HttpResponse run(const QUrl &url, std::stop_token stop, Asking asking = Asking::firstByte);
 
 private:
     bool didReceiveResponse(const HttpResponse &response) override;

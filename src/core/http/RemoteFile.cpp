@@ -6,6 +6,9 @@
 #include "records/Filename.h"
 #include "http/HttpResponse.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace {
 
 /// What a server sends for a one-byte range request on an empty file.
@@ -40,17 +43,59 @@ std::optional<QByteArray> onWire(const std::optional<QString> &text, const std::
     return text->toUtf8();
 }
 
+/// An encoding that the transport can undo.
+bool isDecodable(const HttpResponse &response)
+{
+    static const QStringList known{QStringLiteral("gzip"), QStringLiteral("x-gzip"), QStringLiteral("deflate"),
+                                   QStringLiteral("br"), QStringLiteral("zstd")};
+    return known.contains(response.header(u"Content-Encoding").value_or(QString()).trimmed().toLower());
+}
+
+/// Whether the file is itself compressed, by its type or its name: a server that labels such a
+/// file with a Content-Encoding means the file as it is, and a browser saves it so.
+bool isCompressedFile(const HttpResponse &response, const RemoteFile &remote)
+{
+    static const QStringList types{
+        QStringLiteral("application/gzip"),       QStringLiteral("application/x-gzip"),
+        QStringLiteral("application/x-gunzip"),   QStringLiteral("application/x-tgz"),
+        QStringLiteral("application/zip"),        QStringLiteral("application/x-bzip2"),
+        QStringLiteral("application/x-xz"),       QStringLiteral("application/zstd"),
+        QStringLiteral("application/x-compress"), QStringLiteral("application/x-7z-compressed")};
+    static const QRegularExpression suffix(QStringLiteral("\\.(gz|tgz|svgz|zip|bz2|xz|zst|br|z|7z)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString name = remote.filename.value_or(remote.url.fileName());
+    return types.contains(response.mediaType()) || suffix.match(name).hasMatch();
+}
+
 } // namespace
 
 RemoteFile RemoteFile::fromResponse(const HttpResponse &response)
 {
     const bool emptyFile = isEmptyFile(response);
     if (response.statusCode != 200 && response.statusCode != 206 && !emptyFile)
-        throw DownloadError::http(response.statusCode);
+        throw response.statusError();
     if (!response.url.isValid())
         throw DownloadError::invalidURL();
     checkEncoding(response);
+    return read(response, emptyFile);
+}
 
+RemoteFile RemoteFile::fromPlainResponse(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        throw response.statusError();
+    if (!response.url.isValid())
+        throw DownloadError::invalidURL();
+    RemoteFile remote = read(response, false);
+    remote.asServed = true;
+    remote.decodes = response.isEncoded() && isDecodable(response) && !isCompressedFile(response, remote);
+    if (remote.decodes)
+        remote.size.reset();
+    return remote;
+}
+
+RemoteFile RemoteFile::read(const HttpResponse &response, bool emptyFile)
+{
     RemoteFile remote;
     if (emptyFile) {
         remote.size = 0;

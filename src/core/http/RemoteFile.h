@@ -31,11 +31,22 @@ struct RemoteFile
     /// Latin-1 text, and only its own bytes, never that text re-encoded, go back to the server.
     std::optional<QByteArray> etagBytes;
     std::optional<QByteArray> lastModifiedBytes;
+    /// The file is fetched whole over one plain connection, whatever Content-Encoding the server
+    /// forces: what a browser saves from a server that handles ranges or encodings wrongly.
+    bool asServed = false;
+    /// The server forces an encoding on a file that is not compressed itself: the body is decoded
+    /// as it arrives, as a browser does. Its decoded size is unknown.
+    bool decodes = false;
     /// The probe's open connection, which the next request to the server takes over.
     std::shared_ptr<ConnectionShare> connections;
 
     /// Reads the facts of a probe response; throws DownloadError for an unusable one.
     [[nodiscard]] static RemoteFile fromResponse(const HttpResponse &response);
+
+    /// Reads the facts of the answer to a plain GET: status 200 only, no ranges, any
+    /// Content-Encoding, which is decoded unless the file is compressed itself (a ".tar.gz" is
+    /// kept as sent). Throws DownloadError for an unusable one.
+    [[nodiscard]] static RemoteFile fromPlainResponse(const HttpResponse &response);
 
     /// True unless the ETag is weak (W/ prefix, any case).
     [[nodiscard]] static bool isStrongETag(const QString &etag);
@@ -53,5 +64,7 @@ struct RemoteFile
     [[nodiscard]] bool canResume(const DownloadItem &item) const;
 
 private:
+    /// The facts of an accepted answer.
+    [[nodiscard]] static RemoteFile read(const HttpResponse &response, bool emptyFile);
     [[nodiscard]] bool isSameVersion(const DownloadItem &item) const;
 };

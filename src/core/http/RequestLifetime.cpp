@@ -120,6 +120,9 @@ RequestLifetime::Transfer::Transfer(const QUrl &url, const QList<QByteArray> &he
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, request);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &RequestLifetime::receiveBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, request);
+    // Every encoding libcurl knows; the request's own "Accept-Encoding: identity" still goes out.
+    if (request->m_decodesBody)
+        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     setTimeouts();
     curl_multi_add_handle(multi.get(), handle);
 }

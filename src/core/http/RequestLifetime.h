@@ -39,6 +39,10 @@ protected:
     /// returns on success, throws the failure. One call per instance; `stop` cancels.
     void begin(const QUrl &url, const QList<QByteArray> &headers, std::stop_token stop);
 
+    /// Has the body decoded as it arrives when the server encodes it despite the request's
+    /// "identity"; call before `begin`.
+    void decodeBody() { m_decodesBody = true; }
+
     /// Records the request's result, no error meaning success. Only the first call counts.
     void complete(std::exception_ptr result);
 
@@ -67,6 +71,7 @@ private:
     bool takeHeaderLine(QByteArrayView line);
 
     const std::shared_ptr<ConnectionShare> m_connections;
+    bool m_decodesBody = false;
     std::mutex m_lock;
     std::exception_ptr m_result;
     std::unique_ptr<Transfer> m_transfer;

@@ -1,6 +1,7 @@
 #include "records/Filename.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
@@ -165,6 +166,25 @@ std::optional<QString> extendedValue(const QString &text)
     return decoded;
 }
 
+/// The name's type suffix, such as ".zip" or ".tar.gz"; empty when it has none. A name that is only
+/// a suffix has none: it would leave nothing in front of it.
+QString extension(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("(\\.tar)?\\.[A-Za-z0-9]{1,10}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() && match.capturedStart() > 0 ? match.captured() : QString();
+}
+
+/// Cuts a long name to the limit, keeping its type suffix so that the file still opens with
+/// the right program.
+QString cutKeepingExtension(const QString &name)
+{
+    const QString suffix = extension(name);
+    const QString stem = Filename::truncated(name.chopped(suffix.size()), safeNameLimit - suffix.toUtf8().size());
+    return stem.isEmpty() ? Filename::truncated(name, safeNameLimit) : stem + suffix;
+}
+
 } // namespace
 
 namespace Filename {
@@ -193,7 +213,7 @@ QString safe(const QString &name)
     if (trimmed.isEmpty() || trimmed == u"." || trimmed == u"..")
         return fallbackName;
     const QString visible = trimmed.startsWith(u'.') ? fallbackName + trimmed : trimmed;
-    const QString cut = truncated(visible, safeNameLimit);
+    const QString cut = cutKeepingExtension(visible);
     // Only a first character longer than the limit leaves nothing, and an empty name
     // would denote the folder itself.
     return cut.isEmpty() ? fallbackName : cut;

@@ -4,15 +4,22 @@
 #include "errors/DownloadError.h"
 #include "files/DownloadRepository.h"
 #include "engine/HttpTransferRun.h"
+#include "engine/NetworkStatus.h"
+#include "engine/RetryLimits.h"
 #include "errors/TransportError.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,6 +36,33 @@ QList<qint64> rangeStarts(const TestServer &server, const QString &path)
     }
     std::sort(starts.begin(), starts.end());
     return starts;
+}
+
+const QString waitingForTheNetwork = u"Waiting for the network\u2026"_s;
+
+/// Shorter retry pauses and limits for one test, so that an outage of seconds stands for one of
+/// minutes; the limits in force before come back afterwards.
+class RetryLimitsOverride
+{
+public:
+    explicit RetryLimitsOverride(const RetryLimits &limits)
+        : m_previous(RetryLimits::current())
+    {
+        RetryLimits::setForTesting(limits);
+    }
+    ~RetryLimitsOverride() { RetryLimits::setForTesting(m_previous); }
+
+    RetryLimitsOverride(const RetryLimitsOverride &) = delete;
+    RetryLimitsOverride &operator=(const RetryLimitsOverride &) = delete;
+
+private:
+    RetryLimits m_previous;
+};
+
+/// Whether the request carried a Range header.
+bool asksForARange(const RecordedRequest &request)
+{
+    return request.hasHeader("Range");
 }
 
 class HttpTransferRunTest : public testing::Test
@@ -53,6 +87,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(harness.partFolder(id)); }));
     }
 
+    /// Pauses of a tenth of a second growing to 0.4 s, and a minute before an outage fails.
+    RetryLimitsOverride limits{RetryLimits{100ms, 400ms, 60s, 1s}};
     EngineHarness harness;
 };
 
@@ -227,35 +263,35 @@ TEST_F(HttpTransferRunTest, RetriesAShortBodyAndContinues)
     const auto messages = harness.recordMessages(id);
     ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
     expectSavedAs(id, body, u"short.bin"_s);
-    EXPECT_EQ(*messages, QStringList{u"Connection interrupted. Retrying (1/2)\u2026"_s});
-    const QList<qint64> starts = rangeStarts(harness.server, u"/short.bin"_s);
-    ASSERT_EQ(starts.size(), 2);
-    EXPECT_EQ(starts.first(), 0);
-    EXPECT_GT(starts.last(), 0);
+    // The cut connection moved forward, so a new one went on at once where it stopped, with no
+    // new probe and nothing for the user to see.
+    EXPECT_TRUE(messages->isEmpty()) << messages->join(u'\n').toStdString();
+    EXPECT_EQ(rangeStarts(harness.server, u"/short.bin"_s), (QList<qint64>{0, MiB}));
+    EXPECT_EQ(harness.server.requests(u"/short.bin"_s).size(), 3);
 }
 
 TEST_F(HttpTransferRunTest, FailsAfterThreeServerErrorsAndAtOnceOnANotFound)
 {
-    harness.server.serve(u"/busy"_s, ServedFile::page(503));
+    harness.server.serve(u"/broken"_s, ServedFile::page(500));
     harness.server.serve(u"/missing"_s, ServedFile::page(404, "<html>gone</html>"));
 
-    const QUuid busy = harness.add(u"/busy"_s);
+    const QUuid broken = harness.add(u"/broken"_s);
     const QUuid missing = harness.add(u"/missing"_s);
-    const auto messages = harness.recordMessages(busy);
+    const auto messages = harness.recordMessages(broken);
     ASSERT_TRUE(harness.waitForStatus(missing, DownloadStatus::failed));
-    ASSERT_TRUE(harness.waitForStatus(busy, DownloadStatus::failed));
+    ASSERT_TRUE(harness.waitForStatus(broken, DownloadStatus::failed));
 
     EXPECT_EQ(harness.item(missing)->message, DownloadError::http(404).description());
     EXPECT_EQ(harness.server.requests(u"/missing"_s).size(), 1);
     EXPECT_EQ(*messages,
               (QStringList{u"Connection interrupted. Retrying (1/2)\u2026"_s,
-                           u"Connection interrupted. Retrying (2/2)\u2026"_s, DownloadError::http(503).description()}));
-    EXPECT_EQ(harness.server.requests(u"/busy"_s).size(), 3);
+                           u"Connection interrupted. Retrying (2/2)\u2026"_s, DownloadError::http(500).description()}));
+    EXPECT_EQ(harness.server.requests(u"/broken"_s).size(), 3);
 }
 
 TEST_F(HttpTransferRunTest, PausingDuringARetryWaitEndsTheRunAtOnce)
 {
-    harness.server.serve(u"/busy"_s, ServedFile::page(503));
+    harness.server.serve(u"/busy"_s, ServedFile::page(500));
     const QUuid id = harness.add(u"/busy"_s);
     ASSERT_TRUE(waitUntil([&] { return harness.item(id)->message.has_value(); }));
     harness.engine().pause(id);
@@ -278,39 +314,269 @@ TEST_F(HttpTransferRunTest, AnUnwritableTargetFailsWithTheAssemblerSentenceAndKe
     EXPECT_EQ(QFileInfo(harness.partFolder(id) + u"/0.part"_s).size(), body.size());
 }
 
-TEST(HttpTransferRunRetryTest, RetriesOnlyTransientFailures)
+TEST_F(HttpTransferRunTest, AServerDownForLongerThanTheOldLimitIsWaitedOutAndTheDownloadCompletes)
+{
+    const QByteArray body = TestServer::patternBody(8 * MiB);
+    harness.server.serve(u"/slow.bin"_s, EngineHarness::slowFile(body));
+    const QUuid id = harness.add(u"/slow.bin"_s, 2);
+    const auto messages = harness.recordMessages(id);
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->downloadedBytes > MiB; }));
+
+    harness.server.stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->message == waitingForTheNetwork; }));
+    EXPECT_EQ(harness.status(id), DownloadStatus::connecting);
+    // Two retries gave up within four seconds; an outage is waited out instead.
+    ASSERT_TRUE(waitUntil([&] {
+        return harness.status(id) == DownloadStatus::failed || std::chrono::steady_clock::now() - stopped > 5s;
+    }));
+    EXPECT_EQ(harness.status(id), DownloadStatus::connecting);
+
+    ServedFile fast = EngineHarness::slowFile(body);
+    fast.chunkSize = 0;
+    harness.server.serve(u"/slow.bin"_s, fast);
+    harness.server.clearRequests();
+    harness.server.restart();
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    expectSavedAs(id, body, u"slow.bin"_s);
+    EXPECT_EQ(*messages, QStringList{waitingForTheNetwork});
+    // The parts were kept: the download went on where it stopped.
+    const QList<qint64> starts = rangeStarts(harness.server, u"/slow.bin"_s);
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_GT(starts.at(0), 0);
+    EXPECT_GT(starts.at(1), 4 * MiB);
+}
+
+TEST_F(HttpTransferRunTest, AnOutageFailsWithTheNetworkSentenceOnlyAfterItsLimit)
+{
+    const RetryLimitsOverride shortOutage(RetryLimits{100ms, 200ms, 1500ms, 1s});
+    harness.serveFile(u"/file.bin"_s, TestServer::patternBody(MiB));
+    harness.server.stop();
+    const auto added = std::chrono::steady_clock::now();
+    const QUuid id = harness.add(u"/file.bin"_s);
+    const auto messages = harness.recordMessages(id);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::failed));
+    EXPECT_GE(std::chrono::steady_clock::now() - added, 1500ms);
+    ASSERT_EQ(messages->size(), 2);
+    EXPECT_EQ(messages->first(), waitingForTheNetwork);
+    EXPECT_TRUE(messages->last().startsWith(*TransportError::sentenceFor(CURLE_COULDNT_CONNECT)))
+        << messages->last().toStdString();
+}
+
+TEST_F(HttpTransferRunTest, WhileTheMachineIsOfflineTheRunWaitsWithoutCountingAndRetriesWhenItReturns)
+{
+    // The pause is far longer than the test: only the network's return can end it.
+    const RetryLimitsOverride longPauses(RetryLimits{10min, 10min, 1s, 1s});
+    struct BackOnline
+    {
+        ~BackOnline() { NetworkStatus::shared().setOnline(true); }
+    } backOnline;
+    const QByteArray body = TestServer::patternBody(MiB);
+    harness.serveFile(u"/file.bin"_s, body);
+    harness.server.stop();
+    // Plays the system: its own network information, once followed, would tell the real state.
+    NetworkStatus::shared().followSystem();
+    NetworkStatus::shared().setOnline(false);
+    const QUuid id = harness.add(u"/file.bin"_s);
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->message == waitingForTheNetwork; }));
+    const auto waiting = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] {
+        return harness.status(id) == DownloadStatus::failed || std::chrono::steady_clock::now() - waiting > 2s;
+    }));
+    EXPECT_EQ(harness.status(id), DownloadStatus::connecting);
+
+    harness.server.restart();
+    NetworkStatus::shared().setOnline(true);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    expectSavedAs(id, body, u"file.bin"_s);
+}
+
+TEST_F(HttpTransferRunTest, PausingDuringAnOutageEndsTheRunAtOnce)
+{
+    const RetryLimitsOverride longPauses(RetryLimits{10min, 10min, 20min, 1s});
+    harness.serveFile(u"/file.bin"_s, TestServer::patternBody(MiB));
+    harness.server.stop();
+    const QUuid id = harness.add(u"/file.bin"_s);
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id)->message == waitingForTheNetwork; }));
+    harness.engine().pause(id);
+    ASSERT_TRUE(harness.waitForStoppedTransfers());
+    EXPECT_EQ(harness.status(id), DownloadStatus::paused);
+}
+
+TEST_F(HttpTransferRunTest, AServerThatCutsEveryConnectionGoesOnWhereEachStopped)
+{
+    const QByteArray body = TestServer::patternBody(8 * MiB);
+    ServedFile cutting;
+    cutting.body = body;
+    cutting.etag = "\"v1\"";
+    cutting.cutAfter = MiB;
+    harness.server.serve(u"/cut.bin"_s, cutting);
+    const QUuid id = harness.add(u"/cut.bin"_s, 4);
+    const auto messages = harness.recordMessages(id);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    expectSavedAs(id, body, u"cut.bin"_s);
+    // One probe, then each of the four 2 MiB segments in two pieces, each connection on its own.
+    EXPECT_TRUE(messages->isEmpty()) << messages->join(u'\n').toStdString();
+    EXPECT_EQ(rangeStarts(harness.server, u"/cut.bin"_s),
+              (QList<qint64>{0, MiB, 2 * MiB, 3 * MiB, 4 * MiB, 5 * MiB, 6 * MiB, 7 * MiB}));
+}
+
+TEST_F(HttpTransferRunTest, AnAttemptThatMovedForwardDoesNotUseUpARetry)
+{
+    const QByteArray body = TestServer::patternBody(4 * MiB);
+    harness.serveFile(u"/short.bin"_s, body);
+    ServedFile whole;
+    whole.body = body;
+    whole.etag = "\"v1\"";
+    ServedFile megabyte = whole;
+    megabyte.cutAfter = MiB;
+    ServedFile nothing = whole;
+    nothing.cutAfter = 0;
+    // Twice: a probe, a mebibyte, then a connection that brings nothing, which ends the attempt.
+    for (int round = 0; round < 2; ++round) {
+        harness.server.serveNext(u"/short.bin"_s, 1, whole);
+        harness.server.serveNext(u"/short.bin"_s, 1, megabyte);
+        harness.server.serveNext(u"/short.bin"_s, 1, nothing);
+    }
+    const QUuid id = harness.add(u"/short.bin"_s, 1);
+    const auto messages = harness.recordMessages(id);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    expectSavedAs(id, body, u"short.bin"_s);
+    // Both rounds retried as the first of two: a retry that brought a mebibyte used none up.
+    EXPECT_EQ(*messages, QStringList{u"Connection interrupted. Retrying (1/2)\u2026"_s});
+    const QList<RecordedRequest> requests = harness.server.requests(u"/short.bin"_s);
+    EXPECT_EQ(std::count_if(requests.cbegin(), requests.cend(),
+                            [](const RecordedRequest &request) { return request.header("Range") == "bytes=0-0"; }),
+              3);
+}
+
+TEST_F(HttpTransferRunTest, ABusyServerIsRetriedAfterTheWaitItAsksFor)
 {
     struct Case
     {
         const char *description;
-        std::exception_ptr error;
-        bool retryable;
+        ServedFile busy;
+        QString message;
     };
-    using Code = TransportError::Code;
+    ServedFile inOneSecond = ServedFile::page(503);
+    inOneSecond.headers = {{"Retry-After", "1"}};
+    ServedFile inAnHour = ServedFile::page(429);
+    const QDateTime hourAhead = QDateTime::currentDateTimeUtc().addSecs(3600);
+    inAnHour.headers = {
+        {"Retry-After", QLocale::c().toString(hourAhead, u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s).toLatin1()}};
     const QList<Case> cases = {
-        {"408", std::make_exception_ptr(DownloadError::http(408)), true},
-        {"500", std::make_exception_ptr(DownloadError::http(500)), true},
-        {"599", std::make_exception_ptr(DownloadError::http(599)), true},
-        {"404", std::make_exception_ptr(DownloadError::http(404)), false},
-        {"499", std::make_exception_ptr(DownloadError::http(499)), false},
-        {"changed", std::make_exception_ptr(DownloadError::changedResource()), true},
-        {"truncated", std::make_exception_ptr(DownloadError::truncated()), true},
-        {"disk", std::make_exception_ptr(DownloadError::disk(u"x"_s)), false},
-        {"invalid range", std::make_exception_ptr(DownloadError::invalidRange()), false},
-        {"encoded", std::make_exception_ptr(DownloadError::encodedResponse()), false},
-        {"timed out", std::make_exception_ptr(TransportError(Code::timedOut, {})), true},
-        {"lost", std::make_exception_ptr(TransportError(Code::networkConnectionLost, {})), true},
-        {"offline", std::make_exception_ptr(TransportError(Code::notConnectedToInternet, {})), true},
-        {"refused", std::make_exception_ptr(TransportError(Code::cannotConnectToHost, {})), true},
-        {"no name", std::make_exception_ptr(TransportError(Code::dnsLookupFailed, {})), true},
-        {"cancelled", std::make_exception_ptr(TransportError(Code::cancelled, {})), false},
-        {"other", std::make_exception_ptr(TransportError(Code::other, {})), false},
-        {"runtime", std::make_exception_ptr(std::runtime_error("x")), false},
+        {"503 for a second", inOneSecond, u"Server busy \u2014 retrying in 1 s"_s},
+        // The longest wait granted is a second here, five minutes in the application.
+        {"429 for an hour", inAnHour, u"Server busy \u2014 retrying in 1 s"_s},
+        {"503 without a wait", ServedFile::page(503), u"Server busy \u2014 retrying in 1 s"_s},
     };
+    const QByteArray body = TestServer::patternBody(MiB);
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.description);
-        EXPECT_EQ(HttpTransferRun::retryable(testCase.error), testCase.retryable);
+        const QString path = u"/"_s + QString::fromLatin1(testCase.description).replace(u' ', u'-');
+        harness.serveFile(path, body);
+        harness.server.serveNext(path, 2, testCase.busy);
+        const auto added = std::chrono::steady_clock::now();
+        const QUuid id = harness.add(path);
+        const auto messages = harness.recordMessages(id);
+        ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+        EXPECT_EQ(*messages, QStringList{testCase.message});
+        EXPECT_EQ(EngineHarness::sha256(EngineHarness::fileContents(harness.item(id)->savedPath->toLocalFile())),
+                  EngineHarness::sha256(body));
+        if (testCase.busy.headers.isEmpty())
+            continue;
+        EXPECT_GE(std::chrono::steady_clock::now() - added, 2s);
     }
+}
+
+TEST_F(HttpTransferRunTest, AServerThatMishandlesRangesOrEncodingsIsFetchedOverOnePlainConnection)
+{
+    using Fault = ServedFile::RangeFault;
+    struct Case
+    {
+        const char *path;
+        Fault fault;
+        QByteArray encoding;
+    };
+    const QList<Case> cases = {
+        {"/refused.bin", Fault::refused, {}},      {"/shifted.bin", Fault::shiftedStart, {}},
+        {"/from-start.bin", Fault::fromStart, {}}, {"/wrong-total.bin", Fault::wrongTotal, {}},
+        {"/archive.tar.gz", Fault::none, "gzip"},
+    };
+    const QByteArray body = TestServer::patternBody(6 * MiB);
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.path);
+        const QString path = QString::fromLatin1(testCase.path);
+        ServedFile odd;
+        odd.body = body;
+        odd.etag = "\"v1\"";
+        odd.rangeFault = testCase.fault;
+        odd.contentEncoding = testCase.encoding;
+        harness.server.serve(path, odd);
+        const QUuid id = harness.add(path, 4);
+        ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed)) << harness.item(id)->message->toStdString();
+        expectSavedAs(id, body, path.mid(1));
+        ASSERT_EQ(harness.item(id)->segments.size(), 1);
+        EXPECT_FALSE(harness.item(id)->segments.first().end.has_value());
+        // The file came in one plain request, the bytes as the server sent them.
+        const QList<RecordedRequest> requests = harness.server.requests(path);
+        ASSERT_GE(requests.size(), 2);
+        EXPECT_FALSE(asksForARange(requests.last()));
+        EXPECT_FALSE(asksForARange(requests.at(requests.size() - 2)));
+    }
+}
+
+TEST_F(HttpTransferRunTest, AForcedEncodingOnAFileThatIsNotCompressedIsSavedDecodedAsABrowserDoes)
+{
+    const QByteArray text = QByteArray("Minutes of the meeting, line after line.\n").repeated(50'000);
+    ServedFile encoded;
+    // A zlib stream is what "deflate" names; qCompress puts the length in front of one.
+    encoded.body = qCompress(text).mid(4);
+    encoded.etag = "\"v1\"";
+    encoded.contentType = "text/plain";
+    encoded.contentEncoding = "deflate";
+    harness.server.serve(u"/notes.txt"_s, encoded);
+    const QUuid id = harness.add(u"/notes.txt"_s);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    expectSavedAs(id, text, u"notes.txt"_s);
+}
+
+TEST_F(HttpTransferRunTest, APlainFallbackStillChecksTheLengthItWasPromised)
+{
+    ServedFile promised;
+    promised.body = TestServer::patternBody(2 * MiB);
+    promised.etag = "\"v1\"";
+    promised.contentEncoding = "gzip";
+    ServedFile cut = promised;
+    cut.cutAfter = MiB;
+    ServedFile longer = promised;
+    longer.body = TestServer::patternBody(3 * MiB);
+
+    // The ranged probe and the plain one promise 2 MiB; the plain GET that follows is cut short
+    // every time, or brings more than was promised.
+    harness.server.serve(u"/cut.tar.gz"_s, cut);
+    harness.server.serveNext(u"/longer.tar.gz"_s, 2, promised);
+    harness.server.serve(u"/longer.tar.gz"_s, longer);
+    const QUuid shorter = harness.add(u"/cut.tar.gz"_s);
+    const QUuid more = harness.add(u"/longer.tar.gz"_s);
+    ASSERT_TRUE(harness.waitForStatus(shorter, DownloadStatus::failed));
+    ASSERT_TRUE(harness.waitForStatus(more, DownloadStatus::failed));
+    EXPECT_EQ(harness.item(shorter)->message, DownloadError::truncated().description());
+    EXPECT_EQ(harness.item(more)->message, DownloadError::invalidRange().description());
+}
+
+TEST_F(HttpTransferRunTest, ALongSuggestedNameKeepsItsExtension)
+{
+    ServedFile named;
+    named.body = TestServer::patternBody(1024);
+    named.etag = "\"v1\"";
+    const QString longName = QString(300, u'n') + u".tar.gz"_s;
+    named.contentDisposition = "attachment; filename=\"" + longName.toLatin1() + '"';
+    harness.server.serve(u"/named"_s, named);
+    const QUuid id = harness.add(u"/named"_s);
+    ASSERT_TRUE(harness.waitForStatus(id, DownloadStatus::completed));
+    const QString expected = QString(193, u'n') + u".tar.gz"_s;
+    expectSavedAs(id, named.body, expected);
 }
 
 } // namespace

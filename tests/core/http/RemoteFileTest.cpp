@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -249,6 +250,96 @@ TEST(RemoteFileTest, ResumesOnlyTheSameVersionWithRanges)
         const DownloadItem item = itemWith(resumeCase.item, resumeCase.itemHasSegments);
         EXPECT_EQ(remoteWith(resumeCase.remote).canResume(item), resumeCase.expected);
     }
+}
+
+TEST(RemoteFileTest, APlainAnswerIsTakenAsServed)
+{
+    const RemoteFile remote = RemoteFile::fromPlainResponse(
+        response(200, {{"Content-Encoding", "gzip"}, {"Content-Type", "application/gzip"}, {"ETag", "\"v1\""}}, 2048));
+    EXPECT_TRUE(remote.asServed);
+    EXPECT_EQ(remote.size, 2048);
+    EXPECT_FALSE(remote.ranges);
+    EXPECT_EQ(readable(remote.etag), "\"v1\"");
+    EXPECT_FALSE(RemoteFile::fromResponse(response(206, {{"Content-Range", "bytes 0-0/9"}}, 1)).asServed);
+
+    const QList<std::pair<HttpResponse, DownloadError>> refused = {
+        {response(206, {{"Content-Range", "bytes 0-0/9"}}, 1), DownloadError::http(206)},
+        {response(416, {{"Content-Range", "bytes */0"}}), DownloadError::http(416)},
+        {HttpResponse{200, {}, QUrl(), 5}, DownloadError::invalidURL()},
+    };
+    for (const auto &[answer, error] : refused) {
+        try {
+            std::ignore = RemoteFile::fromPlainResponse(answer);
+            ADD_FAILURE() << "accepted status " << answer.statusCode;
+        } catch (const DownloadError &thrown) {
+            EXPECT_EQ(thrown, error);
+        }
+    }
+}
+
+TEST(RemoteFileTest, APlainAnswerIsDecodedUnlessTheFileIsCompressedItself)
+{
+    struct DecodeCase
+    {
+        const char *description;
+        QUrl url;
+        QList<HttpResponse::HeaderField> headers;
+        bool decodes;
+    };
+    const QUrl text(QStringLiteral("https://files.example/notes.txt"));
+    const QUrl archive(QStringLiteral("https://files.example/backup.TAR.GZ"));
+    const QList<DecodeCase> cases = {
+        {"text in gzip", text, {{"Content-Encoding", "gzip"}, {"Content-Type", "text/plain"}}, true},
+        {"deflate", text, {{"Content-Encoding", "Deflate"}}, true},
+        {"archive by its name", archive, {{"Content-Encoding", "gzip"}}, false},
+        {"archive by its type", text, {{"Content-Encoding", "gzip"}, {"Content-Type", "application/x-gzip"}}, false},
+        {"archive by its suggested name",
+         text,
+         {{"Content-Encoding", "gzip"}, {"Content-Disposition", "attachment; filename=data.zip"}},
+         false},
+        {"an encoding the transport cannot undo", text, {{"Content-Encoding", "compress"}}, false},
+        {"no encoding", text, {}, false},
+    };
+    for (const DecodeCase &decodeCase : cases) {
+        SCOPED_TRACE(decodeCase.description);
+        const RemoteFile remote =
+            RemoteFile::fromPlainResponse(HttpResponse{200, decodeCase.headers, decodeCase.url, 4096});
+        EXPECT_EQ(remote.decodes, decodeCase.decodes);
+        // The decoded size is unknown; the length on the wire is still held to its announcement.
+        EXPECT_EQ(remote.size, decodeCase.decodes ? std::nullopt : std::optional<qint64>(4096));
+    }
+}
+
+TEST(RemoteFileTest, ABusyServerTellsHowLongToWait)
+{
+    const QDateTime now(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
+    struct WaitCase
+    {
+        const char *description;
+        QList<HttpResponse::HeaderField> headers;
+        std::optional<std::chrono::seconds> wait;
+    };
+    const QList<WaitCase> cases = {
+        {"seconds", {{"Retry-After", "5"}}, std::chrono::seconds(5)},
+        {"seconds with spaces", {{"Retry-After", " 120 "}}, std::chrono::seconds(120)},
+        {"preferred date", {{"Retry-After", "Mon, 05 Jan 2026 10:01:30 GMT"}}, std::chrono::seconds(90)},
+        {"obsolete date", {{"Retry-After", "Monday, 05-Jan-26 10:00:10 GMT"}}, std::chrono::seconds(10)},
+        {"asctime date", {{"Retry-After", "Mon Jan  5 10:00:20 2026"}}, std::chrono::seconds(20)},
+        {"date gone by", {{"Retry-After", "Mon, 05 Jan 2026 09:00:00 GMT"}}, std::chrono::seconds(0)},
+        {"negative", {{"Retry-After", "-5"}}, std::nullopt},
+        {"words", {{"Retry-After", "soon"}}, std::nullopt},
+        {"none", {}, std::nullopt},
+    };
+    for (const WaitCase &waitCase : cases) {
+        SCOPED_TRACE(waitCase.description);
+        EXPECT_EQ(response(503, waitCase.headers).retryAfter(now), waitCase.wait);
+    }
+    // Only a busy server's wait travels with its error; the sentence stays the status's.
+    const QList<HttpResponse::HeaderField> inFiveSeconds = {{"Retry-After", "5"}};
+    EXPECT_EQ(response(429, inFiveSeconds).statusError().retryAfter(), std::chrono::seconds(5));
+    EXPECT_EQ(response(503, inFiveSeconds).statusError().retryAfter(), std::chrono::seconds(5));
+    EXPECT_EQ(response(500, inFiveSeconds).statusError().retryAfter(), std::nullopt);
+    EXPECT_EQ(response(503, inFiveSeconds).statusError().description(), DownloadError::http(503).description());
 }
 
 } // namespace
