@@ -1,6 +1,5 @@
 #include "records/JsonReader.h"
 
-#include "records/HeapReserve.h"
 #include "records/SavedForm.h"
 
 #include <QJsonArray>
@@ -68,21 +67,10 @@ QByteArray qtNormalized(const QByteArray &json)
     return document.toJson(QJsonDocument::Compact);
 }
 
-/// Whether the buffer holds simdjson's padding after the text; free space before the text does not count.
-bool isPadded(const QByteArray &json)
-{
-    // data_ptr() only hands out the buffer's header (Qt 6.4 has no const overload); nothing is changed.
-    return const_cast<QByteArray &>(json).data_ptr().freeSpaceAtEnd() >= JsonReader::padding;
-}
-
-/// The JSON text as simdjson reads it: in place when its buffer has room for simdjson's padding,
-/// else copied into `copy`.
+/// The JSON text copied with room for simdjson's padding.
 simdjson::padded_string_view padded(const QByteArray &json, simdjson::padded_string &copy)
 {
-    const auto size = std::size_t(json.size());
-    if (isPadded(json))
-        return simdjson::padded_string_view(json.constData(), size, size + std::size_t(JsonReader::padding));
-    copy = simdjson::padded_string(json.constData(), size);
+    copy = simdjson::padded_string(json.constData(), std::size_t(json.size()));
     return copy;
 }
 
@@ -428,8 +416,7 @@ std::shared_ptr<const JsonReader::Document> JsonReader::parsed(const QByteArray 
 {
     auto document = std::make_shared<Document>();
     simdjson::dom::element top;
-    const bool unpadded = !isPadded(json);
-    if (document->parser.parse(json.constData(), std::size_t(json.size()), unpadded).get(top) != simdjson::SUCCESS
+    if (document->parser.parse(json.constData(), std::size_t(json.size())).get(top) != simdjson::SUCCESS
         || !isContainer(top))
         return nullptr;
     document->top = top;
@@ -507,10 +494,7 @@ std::optional<JsonReader> JsonReader::parseListed(QByteArrayView json, std::stri
             }
         }
     };
-    // A decoded object takes up to about twice its text's size in memory, nearly all of it fresh.
-    const auto heapPerThread = std::size_t(spans->close - spans->open) / threads * 2;
     const auto readRuns = [&](bool first) {
-        const HeapReserve reserve(heapPerThread);
         // Each thread has a parser and URL memos of its own; the first uses the rest's.
         const std::shared_ptr<const Document> document = first ? rest : parsed(restText);
         simdjson::dom::parser objectParser;

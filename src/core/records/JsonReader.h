@@ -33,8 +33,7 @@ public:
     /// A reader of `value`, which sits at `path` in its document.
     JsonReader(const QJsonValue &value, const QString &path);
 
-    /// The top of a whole document; text that is not JSON fails. Read in place when `json` has
-    /// `padding` to spare in its capacity, else copied once.
+    /// The top of a whole document; text that is not JSON fails.
     [[nodiscard]] static JsonReader parse(const QByteArray &json);
 
     /// Called once with the number of objects in the list, before the first of them.
