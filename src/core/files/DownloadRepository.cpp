@@ -1,7 +1,6 @@
 #include "files/DownloadRepository.h"
 
 #include "errors/CorruptDataError.h"
-#include "errors/DecodingError.h"
 #include "errors/FileError.h"
 #include "records/JsonReader.h"
 #include "records/RecordJson.h"
@@ -18,7 +17,6 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -204,50 +202,24 @@ bool writeAtomically(const QString &path, const QList<QByteArrayView> &pieces, c
     return true;
 }
 
-DownloadRepository::Snapshot decodeSnapshot(QByteArrayView bytes)
+/// The top of a snapshot, read in one pass: each item's text as `json` spells it goes to `itemTexts`.
+DownloadRepository::Snapshot readSnapshot(JsonReader &json, QList<QByteArrayView> &itemTexts)
 {
-    const JsonReader json = JsonReader::parse(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    return {
-        json.member(u"version").integer(),
-        RecordJson::fromJson<DownloadSettings>(json.member(u"settings")),
-        json.member(u"items").elements(&RecordJson::fromJson<DownloadItem>),
-    };
-}
-
-/// The same, parsing one item at a time, which keeps a large library's start quick and small; none
-/// when the document is not of the usual shape or has a fault, which `decodeSnapshot` then names.
-std::optional<DownloadRepository::Snapshot> decodeItemByItem(QByteArrayView bytes, QList<QByteArrayView> &itemTexts)
-{
-    QList<DownloadItem> items;
-    DownloadItem *itemSlots = nullptr;
-    QByteArrayView *textSlots = nullptr;
-    // A start spends most of its time touching fresh memory for the items; a few threads share that.
-    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
-    try {
-        const std::optional<JsonReader> json = JsonReader::parseListed(
-            bytes, "items",
-            [&](qsizetype count) {
-                items.resize(count);
-                itemSlots = items.data();
-                itemTexts.resize(count);
-                textSlots = itemTexts.data();
-            },
-            [&](const JsonReader &item, QByteArrayView text, qsizetype index) {
-                itemSlots[index] = RecordJson::fromJson<DownloadItem>(item);
-                textSlots[index] = text;
-            },
-            workers);
-        if (json) {
-            return DownloadRepository::Snapshot{
-                json->member(u"version").integer(),
-                RecordJson::fromJson<DownloadSettings>(json->member(u"settings")),
-                std::move(items),
-            };
-        }
-    } catch (const DecodingError &) {
-    }
+    DownloadRepository::Snapshot snapshot;
     itemTexts.clear();
-    return std::nullopt;
+    const auto readItem = [&itemTexts](JsonReader &item) {
+        std::pair<DownloadItem, QByteArrayView> read = item.spelled(&RecordJson::fromJson<DownloadItem>);
+        if (!read.second.isEmpty())
+            itemTexts.append(read.second);
+        return std::move(read.first);
+    };
+    json.object({
+        {"version", [&snapshot](JsonReader &version) { snapshot.version = version.integer(); }},
+        {"settings",
+         [&snapshot](JsonReader &settings) { snapshot.settings = RecordJson::fromJson<DownloadSettings>(settings); }},
+        {"items", [&](JsonReader &items) { snapshot.items = items.elements(readItem); }},
+    });
+    return snapshot;
 }
 
 } // namespace
@@ -288,12 +260,12 @@ std::optional<DownloadRepository::LoadedText> DownloadRepository::loadText() con
 DownloadRepository::Snapshot DownloadRepository::decode(const LoadedText &text, QList<QByteArrayView> *itemTexts)
 {
     QList<QByteArrayView> texts;
-    std::optional<Snapshot> quick = decodeItemByItem(text.text, texts);
-    Snapshot snapshot = quick ? std::move(*quick) : decodeSnapshot(text.text);
-    if (itemTexts)
-        *itemTexts = std::move(texts);
+    Snapshot snapshot = JsonReader::parse(
+        text.text, [&texts](JsonReader &json) { return readSnapshot(json, texts); }, true);
     if (snapshot.version != currentVersion)
         throw CorruptDataError();
+    if (itemTexts)
+        *itemTexts = texts.size() == snapshot.items.size() ? std::move(texts) : QList<QByteArrayView>();
     return snapshot;
 }
 
