@@ -361,7 +361,15 @@ void JsonReader::fail(const QString &problem) const
 std::string_view JsonReader::utf8()
 {
     expect(json_type::string, "should be a string");
-    return checked(m_value.get_string());
+    // Most texts hold no escape: they are taken as the document spells them, between the quotes.
+    std::string_view token = m_value.raw_json_token();
+    while (isWhiteSpace(token.back()))
+        token.remove_suffix(1);
+    const std::string_view spelled = token.substr(1, token.size() - 2);
+    if (spelled.find('\\') != std::string_view::npos)
+        return checked(m_value.get_string());
+    checked(m_value.get_raw_json_string());
+    return spelled;
 }
 
 void JsonReader::expect(json_type kind, const char *problem)
