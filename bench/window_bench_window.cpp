@@ -4,7 +4,6 @@
 #include "AppLauncher.h"
 #include "AppShell.h"
 #include "AppState.h"
-#include "HugePageHeap.h"
 #include "ProcessStatus.h"
 #include "SearchKeys.h"
 #include "VisibleItemsModel.h"
@@ -390,7 +389,6 @@ int runWindow(int argc, char **argv)
 {
     // Each figure reaches the parent's output as soon as it is known.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    HugePageHeap::reserve();
     // The program's own start: the library decodes while the application and the window's QML are set up.
     const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());
     std::future<DownloadManager::Library> library = AppState::loadLibrary(dataFolder);
@@ -408,7 +406,6 @@ int runWindow(int argc, char **argv)
     QQuickWindow *window = AppLauncher::load(*engine, shell);
     if (!window)
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, &HugePageHeap::touchAhead, Qt::SingleShotConnection);
     std::unique_ptr<QObject> probe;
     if (qstrcmp(argv[1], "--scale-window") == 0)
         probe = std::make_unique<ScaleProbe>(window, state.manager());

@@ -20,8 +20,6 @@ Q_IMPORT_QML_PLUGIN(Orvella_StylePlugin)
 
 namespace {
 
-constexpr const char *interpreterOnly = "QV4_FORCE_INTERPRETER";
-
 QUrl mainWindow()
 {
     return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Orvella/App/qml/Main.qml"));
@@ -51,18 +49,7 @@ void configure()
 
 std::unique_ptr<QQmlApplicationEngine> createEngine()
 {
-    // The script compiler maps its code executable, and each such change waits for the memory
-    // map to be free of the transfer threads touching fresh pages: the window stalled for
-    // milliseconds at a time while downloads started. The bindings are compiled ahead of time
-    // into the program, so what the interpreter is left with is short.
-    const bool chosenByUser = qEnvironmentVariableIsSet(interpreterOnly);
-    if (!chosenByUser)
-        qputenv(interpreterOnly, "1");
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    // The engine reads it as it is built; the processes the application starts do not inherit it.
-    if (!chosenByUser)
-        qunsetenv(interpreterOnly);
-    return engine;
+    return std::make_unique<QQmlApplicationEngine>();
 }
 
 void compile(QQmlEngine &engine)

@@ -13,7 +13,7 @@ namespace AppLauncher {
 
 /// Names, font and control style of the application; call before any window exists.
 void configure();
-/// The engine for the window's QML, its scripts run by the interpreter alone.
+/// The engine for the window's QML.
 std::unique_ptr<QQmlApplicationEngine> createEngine();
 /// Compiles the main window's QML in `engine` without building it, so that a start can do that
 /// while the library is still being read; `load` then finds it compiled.

@@ -1,7 +1,6 @@
 #include "AppLauncher.h"
 #include "AppShell.h"
 #include "AppState.h"
-#include "HugePageHeap.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "Wordmark.h"
@@ -34,7 +33,6 @@ void bringForward(QQuickWindow *window)
 
 int main(int argc, char **argv)
 {
-    HugePageHeap::reserve();
     // The library is read and decoded on a thread of its own while the application and the
     // window's QML are set up; the engine opens on it before the window is built.
     const QUrl dataFolder = AppState::dataFolder(QProcessEnvironment::systemEnvironment());
@@ -70,7 +68,6 @@ int main(int argc, char **argv)
     QQuickWindow *window = AppLauncher::load(*engine, shell);
     if (!window)
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, &HugePageHeap::touchAhead, Qt::SingleShotConnection);
     QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringForward(window); });
     const int result = QGuiApplication::exec();
     // The window goes before the shell and the state it shows.

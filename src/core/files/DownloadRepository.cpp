@@ -2,7 +2,6 @@
 
 #include "errors/CorruptDataError.h"
 #include "errors/CrashPoint.h"
-#include "errors/DecodingError.h"
 #include "errors/FileError.h"
 #include "files/AtomicFile.h"
 #include "records/JsonReader.h"
@@ -16,13 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -152,125 +148,24 @@ std::optional<DownloadRepository::LoadedText> mapWholeFile(const QString &path)
                                           QByteArrayView(static_cast<const char *>(region), qsizetype(size))};
 }
 
-constexpr std::size_t hugePage = 2 * 1024 * 1024;
-
-/// Asks the kernel to back the whole 2 MiB pages inside this memory of ours with huge pages, where it
-/// does so on request: a large library's items then cost a few page faults instead of one per 4 KiB,
-/// each of which a virtual machine makes slow. Only a hint: without such pages nothing changes.
-void adviseHugePages(const void *begin, std::size_t length)
+/// The top of a snapshot, read in one pass: each item's text as `json` spells it goes to `itemTexts`.
+DownloadRepository::Snapshot readSnapshot(JsonReader &json, QList<QByteArrayView> &itemTexts)
 {
-    constexpr std::uintptr_t huge = hugePage;
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + huge - 1) / huge * huge;
-    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + length) / huge * huge;
-    if (first < last)
-        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-}
-
-/// A library's items, built in place by the decoding threads in any order: the list is never filled with
-/// empty items first, nor are decoded items moved into it. Room is left before the first item: new
-/// downloads go to the top of the list, and the first of them would otherwise move every item into fresh
-/// memory. A list that fills whole 2 MiB pages starts at the beginning of one and has room to the end of
-/// its last, so that every page its items touch can be a huge page; the room around them is never touched.
-class ItemSlots
-{
-public:
-    explicit ItemSlots(qsizetype count)
-        : m_count(count)
-        , m_built(std::size_t(count))
-    {
-        constexpr qsizetype room = 64;
-        constexpr std::uintptr_t huge = hugePage;
-        constexpr auto itemsPerHugePage = qsizetype(huge / sizeof(DownloadItem));
-        const bool large = count >= itemsPerHugePage;
-        m_storage = QArrayDataPointer<DownloadItem>(
-            QTypedArrayData<DownloadItem>::allocate(room + count + (large ? 2 * itemsPerHugePage + 2 : 0)));
-        Q_CHECK_PTR(m_storage.data());
-        if (!large) {
-            m_storage.setBegin(m_storage.data() + room);
-            return;
-        }
-        const auto start = reinterpret_cast<std::uintptr_t>(m_storage.data());
-        const auto boundary = (start + sizeof(DownloadItem) * room + huge - 1) / huge * huge;
-        m_storage.setBegin(m_storage.data() + (boundary - start + sizeof(DownloadItem) - 1) / sizeof(DownloadItem));
-        const auto end = reinterpret_cast<std::uintptr_t>(m_storage.data() + count);
-        adviseHugePages(reinterpret_cast<const void *>(boundary), (end + huge - 1) / huge * huge - boundary);
-    }
-    ItemSlots(const ItemSlots &) = delete;
-    ItemSlots &operator=(const ItemSlots &) = delete;
-    ~ItemSlots()
-    {
-        if (m_storage.size != 0)
-            return; // taken: the list owns the items
-        for (qsizetype index = 0; index < m_count; ++index) {
-            if (m_built[std::size_t(index)])
-                m_storage.data()[index].~DownloadItem();
-        }
-    }
-
-    /// Decodes item `index` into its place; threads may build distinct items at once.
-    void build(qsizetype index, const JsonReader &item)
-    {
-        new (m_storage.data() + index) DownloadItem(RecordJson::fromJson<DownloadItem>(item));
-        m_built[std::size_t(index)] = 1;
-    }
-
-    /// The list, once every item is built.
-    [[nodiscard]] QList<DownloadItem> take()
-    {
-        Q_ASSERT(std::all_of(m_built.cbegin(), m_built.cend(), [](char built) { return built != 0; }));
-        m_storage.size = m_count;
-        return QList<DownloadItem>(m_storage);
-    }
-
-private:
-    QArrayDataPointer<DownloadItem> m_storage;
-    qsizetype m_count;
-    /// One flag per item, each written by the thread that built it (bytes: a packed bit could not be).
-    std::vector<char> m_built;
-};
-
-DownloadRepository::Snapshot decodeSnapshot(QByteArrayView bytes)
-{
-    const JsonReader json = JsonReader::parse(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    return {
-        json.member(u"version").integer(),
-        RecordJson::fromJson<DownloadSettings>(json.member(u"settings")),
-        json.member(u"items").elements(&RecordJson::fromJson<DownloadItem>),
-    };
-}
-
-/// The same, parsing one item at a time, which keeps a large library's start quick and small; none
-/// when the document is not of the usual shape or has a fault, which `decodeSnapshot` then names.
-std::optional<DownloadRepository::Snapshot> decodeItemByItem(QByteArrayView bytes, QList<QByteArrayView> &itemTexts)
-{
-    std::optional<ItemSlots> items;
-    QByteArrayView *textSlots = nullptr;
-    // A start spends most of its time touching fresh memory for the items; a few threads share that.
-    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
-    try {
-        const std::optional<JsonReader> json = JsonReader::parseListed(
-            bytes, "items",
-            [&](qsizetype count) {
-                items.emplace(count);
-                itemTexts.resize(count);
-                textSlots = itemTexts.data();
-            },
-            [&](const JsonReader &item, QByteArrayView text, qsizetype index) {
-                items->build(index, item);
-                textSlots[index] = text;
-            },
-            workers);
-        if (json) {
-            return DownloadRepository::Snapshot{
-                json->member(u"version").integer(),
-                RecordJson::fromJson<DownloadSettings>(json->member(u"settings")),
-                items->take(),
-            };
-        }
-    } catch (const DecodingError &) {
-    }
+    DownloadRepository::Snapshot snapshot;
     itemTexts.clear();
-    return std::nullopt;
+    const auto readItem = [&itemTexts](JsonReader &item) {
+        std::pair<DownloadItem, QByteArrayView> read = item.spelled(&RecordJson::fromJson<DownloadItem>);
+        if (!read.second.isEmpty())
+            itemTexts.append(read.second);
+        return std::move(read.first);
+    };
+    json.object({
+        {"version", [&snapshot](JsonReader &version) { snapshot.version = version.integer(); }},
+        {"settings",
+         [&snapshot](JsonReader &settings) { snapshot.settings = RecordJson::fromJson<DownloadSettings>(settings); }},
+        {"items", [&](JsonReader &items) { snapshot.items = items.elements(readItem); }},
+    });
+    return snapshot;
 }
 
 } // namespace
@@ -311,12 +206,12 @@ std::optional<DownloadRepository::LoadedText> DownloadRepository::loadText() con
 DownloadRepository::Snapshot DownloadRepository::decode(const LoadedText &text, QList<QByteArrayView> *itemTexts)
 {
     QList<QByteArrayView> texts;
-    std::optional<Snapshot> quick = decodeItemByItem(text.text, texts);
-    Snapshot snapshot = quick ? std::move(*quick) : decodeSnapshot(text.text);
-    if (itemTexts)
-        *itemTexts = std::move(texts);
+    Snapshot snapshot = JsonReader::parse(
+        text.text, [&texts](JsonReader &json) { return readSnapshot(json, texts); }, true);
     if (snapshot.version != currentVersion)
         throw CorruptDataError();
+    if (itemTexts)
+        *itemTexts = texts.size() == snapshot.items.size() ? std::move(texts) : QList<QByteArrayView>();
     return snapshot;
 }
 

@@ -2,96 +2,92 @@
 
 #include "errors/DecodingError.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
-#include <QStringView>
 #include <QUrl>
 #include <QUuid>
 
 #include <simdjson.h>
 
 #include <functional>
-#include <memory>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
-/// A strict reader of saved JSON: every value must have the expected kind, and every
-/// failure is a DecodingError naming the member's path, such as items[2].status.
+/// A strict reader of saved JSON, in one pass over the text with simdjson's on-demand parser: every
+/// value must have the expected kind, and every failure is a DecodingError naming the member's path,
+/// such as items[2].status. Members with other names are passed over, but must be JSON all the same.
 ///
-/// Documents are decoded with simdjson, for a library of many thousand items opens at start-up.
+/// A reader stands for one value of a document while `parse` reads it; reading the value uses it up.
 class JsonReader
 {
 public:
-    /// Room that a document's buffer keeps after its text, beyond its size, to be read in place.
+    /// Readable bytes that a text needs after its end to be read in place.
     static constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
 
-    /// A reader of `value`, which sits at `path` in its document.
-    JsonReader(const QJsonValue &value, const QString &path);
-
-    /// The top of a whole document; text that is not JSON fails. Read in place when `json` has
-    /// `padding` to spare in its capacity, else copied once.
-    [[nodiscard]] static JsonReader parse(const QByteArray &json);
-
-    /// Called once with the number of objects in the list, before the first of them.
-    using ListedObjectCount = std::function<void(qsizetype count)>;
-    /// Called with each object of a list, its text as the document spells it and its place in the list.
-    using ListedObjectRead = std::function<void(const JsonReader &object, QByteArrayView text, qsizetype index)>;
-
-    /// A document read as `parse` reads it, except for the list under the top object's member `key`
-    /// (its last occurrence): each of its objects is parsed on its own and handed to `read`, so that a long
-    /// list never needs the memory of a whole parsed document. Returns the top, where that member then
-    /// holds an empty list. None when the document is not an object whose `key` lists objects, or when
-    /// simdjson refuses it; `parse` then reads it and names the fault. An exception of `read` passes
-    /// through: that of the first object that failed, as if they were read in order.
-    /// With `workers` above 1, a long list is read in that many runs of objects, in order within each
-    /// run, the runs at once on threads of their own: `read` must then take objects from several threads.
-    [[nodiscard]] static std::optional<JsonReader> parseListed(const QByteArray &json, std::string_view key,
-                                                               const ListedObjectCount &count,
-                                                               const ListedObjectRead &read, int workers = 1);
-    /// The same for a text followed by at least `padding` readable bytes, read in place.
-    [[nodiscard]] static std::optional<JsonReader> parseListed(QByteArrayView paddedJson, std::string_view key,
-                                                               const ListedObjectCount &count,
-                                                               const ListedObjectRead &read, int workers = 1);
-
-    /// Where the value sits, such as items[2].status. Built only when asked for: a reader of a
-    /// member or an element refers to its parent, which must outlive it.
-    [[nodiscard]] QString path() const;
-
-    /// A member of this object that must be present and not null.
-    [[nodiscard]] JsonReader member(QStringView key) const;
-
-    /// A member of this object read with `read`; absent or null gives none.
-    template <typename Read>
-    [[nodiscard]] auto optionalMember(QStringView key, Read read) const
-        -> std::optional<std::invoke_result_t<Read, const JsonReader &>>
+    /// One member of an object, as `object` reads it.
+    struct Member
     {
-        const std::optional<simdjson::dom::element> value = find(key);
-        if (!value || value->is_null())
-            return std::nullopt;
-        return std::invoke(read, JsonReader(*value, this, key, -1));
+        std::string_view name;
+        /// Reads the member's value; never called for a member that is absent or null.
+        std::function<void(JsonReader &value)> read;
+        /// Whether an object without it, or with it null, fails.
+        bool required = true;
+    };
+
+    /// What `read` makes of the whole document `json`, handed its top value. Text that is not JSON
+    /// fails, and so does anything after the top. `json` is read in place when `padding` readable
+    /// bytes follow it (`padded`), else from a copy.
+    ///
+    /// A document that simdjson refuses or that does not decode is read once more as Qt reads it
+    /// (a member named twice counts once, with its last value; text that is not UTF-8 is mended);
+    /// the outcome of that second reading stands, and text that Qt refuses too fails as not JSON.
+    template <typename Read>
+    [[nodiscard]] static auto parse(QByteArrayView json, Read read, bool padded = false)
+        -> std::invoke_result_t<Read, JsonReader &>
+    {
+        std::optional<std::invoke_result_t<Read, JsonReader &>> result;
+        parseDocument(json, padded, [&](JsonReader &top) { result.emplace(std::invoke(read, top)); });
+        return std::move(*result);
     }
 
-    /// Each element of this array read with `read`, in order.
+    JsonReader(const JsonReader &) = delete;
+    JsonReader &operator=(const JsonReader &) = delete;
+
+    /// Where the value sits, such as items[2].status.
+    [[nodiscard]] QString path() const;
+
+    /// Reads this object member by member: each member named in `members` with its own `read`, in
+    /// the document's order. A required member that is missing or null fails.
+    void object(std::initializer_list<Member> members);
+
+    /// Each element of this list read with `read`, in order.
     template <typename Read>
-    [[nodiscard]] auto elements(Read read) const -> QList<std::invoke_result_t<Read, const JsonReader &>>
+    [[nodiscard]] auto elements(Read read) -> QList<std::invoke_result_t<Read, JsonReader &>>
     {
-        const simdjson::dom::array array = this->array();
-        QList<std::invoke_result_t<Read, const JsonReader &>> result;
-        result.reserve(qsizetype(array.size()));
-        qsizetype index = 0;
-        for (const simdjson::dom::element element : array)
-            result.append(std::invoke(read, JsonReader(element, this, {}, index++)));
+        QList<std::invoke_result_t<Read, JsonReader &>> result;
+        result.reserve(count());
+        forEachElement([&](JsonReader &element) { result.append(std::invoke(read, element)); });
         return result;
+    }
+
+    /// What `read` makes of this value, and the value's text within the text given to `parse`; empty
+    /// when the document was read as Qt reads it (see parse), for that is not the text given.
+    template <typename Read>
+    [[nodiscard]] auto spelled(Read read) -> std::pair<std::invoke_result_t<Read, JsonReader &>, QByteArrayView>
+    {
+        const char *first = start();
+        auto value = std::invoke(read, *this);
+        return {std::move(value), textFrom(first)};
     }
 
     /// A case of `Enum` named by its exact raw value.
     template <typename Enum>
-    [[nodiscard]] Enum rawValue() const
+    [[nodiscard]] Enum rawValue()
     {
         const QString text = string();
         if (const std::optional<Enum> value = Enum::fromRawValue(text))
@@ -100,43 +96,50 @@ public:
     }
 
     /// A whole number that fits 64 bits; a fraction or a number out of range fails.
-    [[nodiscard]] qint64 integer() const;
-    [[nodiscard]] double number() const;
-    [[nodiscard]] bool boolean() const;
+    [[nodiscard]] qint64 integer();
+    [[nodiscard]] double number();
+    [[nodiscard]] bool boolean();
     /// A text that the same member of the previous object read held too is given again, shared.
-    [[nodiscard]] QString string() const;
+    [[nodiscard]] QString string();
     /// The 36-character hyphenated form.
-    [[nodiscard]] QUuid uuid() const;
+    [[nodiscard]] QUuid uuid();
     /// Any URL that parses strictly. A text that the same member of the previous object read
     /// held too gives that URL again, shared, instead of being parsed anew.
-    [[nodiscard]] QUrl url() const;
+    [[nodiscard]] QUrl url();
     /// Seconds since 2001-01-01 00:00:00 UTC.
-    [[nodiscard]] QDateTime date() const;
+    [[nodiscard]] QDateTime date();
 
     [[noreturn]] void fail(const QString &problem) const;
 
 private:
-    /// The parsed document that every reader of it refers to.
+    /// The document being read, with what its readers share.
     struct Document;
 
-    JsonReader(std::shared_ptr<const Document> document, const QString &path);
-    /// The document as simdjson reads it; none when it refuses it or its top is not an object or a list.
-    [[nodiscard]] static std::shared_ptr<const Document> parsed(const QByteArray &json);
-    JsonReader(simdjson::dom::element value, const JsonReader *parent, QStringView key, qsizetype index);
+    JsonReader(simdjson::ondemand::value value, Document &document, const JsonReader *parent, std::string_view key,
+               qsizetype index);
 
-    /// The member named `key` of this object, the last one when the key repeats; none when absent.
-    [[nodiscard]] std::optional<simdjson::dom::element> find(QStringView key) const;
-    [[nodiscard]] simdjson::dom::array array() const;
-    [[nodiscard]] std::string_view utf8() const;
-    /// The document this value belongs to; none for a reader made from a QJsonValue's copy.
-    [[nodiscard]] const Document *document() const;
+    static void parseDocument(QByteArrayView json, bool padded, const std::function<void(JsonReader &)> &read);
+    /// Reads `text`, which has simdjson's padding after it, with `read`. `given` is the text the caller
+    /// gave when `text` holds the same bytes; none when `text` is Qt's reading of it.
+    static void readText(QByteArrayView text, std::optional<QByteArrayView> given,
+                         const std::function<void(JsonReader &)> &read);
 
-    /// Held by the top of a document only.
-    std::shared_ptr<const Document> m_document;
-    simdjson::dom::element m_value;
-    /// The path of a document's top; a member or element has a parent with its key or index instead.
-    QString m_rootPath;
+    /// The number of elements of this list.
+    [[nodiscard]] qsizetype count();
+    void forEachElement(const std::function<void(JsonReader &)> &read);
+    /// The value's text without its quotes; fails when it is no string.
+    [[nodiscard]] std::string_view utf8();
+    /// Fails unless the value is of the kind `kind`; `problem` says what it should be.
+    void expect(simdjson::ondemand::json_type kind, const char *problem);
+    [[nodiscard]] const char *start();
+    [[nodiscard]] QByteArrayView textFrom(const char *first);
+
+    simdjson::ondemand::value m_value;
+    Document &m_document;
+    /// A member or element refers to its parent, which outlives it.
     const JsonReader *m_parent = nullptr;
-    QStringView m_key;
+    std::string_view m_key;
     qsizetype m_index = -1;
+    /// Objects and lists around the value.
+    int m_depth = 0;
 };

@@ -103,99 +103,198 @@ void write(JsonWriter &json, const VideoProgress &progress)
     json.endObject();
 }
 
+namespace {
+
+void read(JsonReader &json, qint64 &value)
+{
+    value = json.integer();
+}
+
+void read(JsonReader &json, double &value)
+{
+    value = json.number();
+}
+
+void read(JsonReader &json, bool &value)
+{
+    value = json.boolean();
+}
+
+void read(JsonReader &json, QString &value)
+{
+    value = json.string();
+}
+
+void read(JsonReader &json, QUuid &value)
+{
+    value = json.uuid();
+}
+
+void read(JsonReader &json, QUrl &value)
+{
+    value = json.url();
+}
+
+void read(JsonReader &json, QDateTime &value)
+{
+    value = json.date();
+}
+
+/// An enumeration saved as its raw value.
+template <typename Enum>
+requires requires(QStringView text)
+{
+    Enum::fromRawValue(text);
+}
+void read(JsonReader &json, Enum &value)
+{
+    value = json.rawValue<Enum>();
+}
+
+/// A record of its own.
+template <typename Record>
+requires(!requires(QStringView text) { Record::fromRawValue(text); }) void read(JsonReader &json, Record &value)
+{
+    value = fromJson<Record>(json);
+}
+
+template <typename Value>
+void read(JsonReader &json, QList<Value> &list)
+{
+    list = json.elements([](JsonReader &element) {
+        Value value;
+        read(element, value);
+        return value;
+    });
+}
+
+template <typename Value>
+void read(JsonReader &json, std::optional<Value> &value)
+{
+    read(json, value.emplace());
+}
+
+template <typename Field>
+constexpr bool isOptional = false;
+template <typename Value>
+constexpr bool isOptional<std::optional<Value>> = true;
+
+/// The member `name` of a record, read into `field`; a field that may have no value is optional.
+template <typename Field>
+JsonReader::Member member(std::string_view name, Field &field)
+{
+    return {name, [&field](JsonReader &json) { read(json, field); }, !isOptional<Field>};
+}
+
+} // namespace
+
 template <>
-DownloadSettings fromJson(const JsonReader &json)
+DownloadSettings fromJson(JsonReader &json)
 {
     DownloadSettings settings;
-    settings.directory = json.member(u"directory").url();
-    settings.simultaneousDownloads = json.member(u"simultaneousDownloads").integer();
-    settings.connectionsPerDownload = json.member(u"connectionsPerDownload").integer();
+    json.object({
+        member("directory", settings.directory),
+        member("simultaneousDownloads", settings.simultaneousDownloads),
+        member("connectionsPerDownload", settings.connectionsPerDownload),
+    });
     return settings;
 }
 
 template <>
-DownloadSegment fromJson(const JsonReader &json)
+DownloadSegment fromJson(JsonReader &json)
 {
     DownloadSegment segment;
-    segment.index = json.member(u"index").integer();
-    segment.start = json.member(u"start").integer();
-    segment.end = json.optionalMember(u"end", &JsonReader::integer);
+    json.object({
+        member("index", segment.index),
+        member("start", segment.start),
+        member("end", segment.end),
+    });
     return segment;
 }
 
 template <>
-DownloadItem fromJson(const JsonReader &json)
+DownloadItem fromJson(JsonReader &json)
 {
     DownloadItem item;
-    item.id = json.member(u"id").uuid();
-    item.source = json.member(u"source").url();
-    item.filename = json.member(u"filename").string();
-    item.customFilename = json.member(u"customFilename").boolean();
-    item.directory = json.member(u"directory").url();
-    item.status = json.member(u"status").rawValue<DownloadStatus>();
-    item.createdAt = json.member(u"createdAt").date();
-    item.completedAt = json.optionalMember(u"completedAt", &JsonReader::date);
-    item.totalBytes = json.optionalMember(u"totalBytes", &JsonReader::integer);
-    item.downloadedBytes = json.member(u"downloadedBytes").integer();
-    item.supportsRanges = json.member(u"supportsRanges").boolean();
-    item.etag = json.optionalMember(u"etag", &JsonReader::string);
-    item.lastModified = json.optionalMember(u"lastModified", &JsonReader::string);
-    item.segments = json.member(u"segments").elements(&fromJson<DownloadSegment>);
-    item.savedPath = json.optionalMember(u"savedPath", &JsonReader::url);
-    item.message = json.optionalMember(u"message", &JsonReader::string);
-    item.video = json.optionalMember(u"video", &fromJson<VideoDownload>);
-    item.videoProgress = json.optionalMember(u"videoProgress", &fromJson<VideoProgress>);
+    json.object({
+        member("id", item.id),
+        member("source", item.source),
+        member("filename", item.filename),
+        member("customFilename", item.customFilename),
+        member("directory", item.directory),
+        member("status", item.status),
+        member("createdAt", item.createdAt),
+        member("completedAt", item.completedAt),
+        member("totalBytes", item.totalBytes),
+        member("downloadedBytes", item.downloadedBytes),
+        member("supportsRanges", item.supportsRanges),
+        member("etag", item.etag),
+        member("lastModified", item.lastModified),
+        member("segments", item.segments),
+        member("savedPath", item.savedPath),
+        member("message", item.message),
+        member("video", item.video),
+        member("videoProgress", item.videoProgress),
+    });
     return item;
 }
 
 template <>
-VideoQuality fromJson(const JsonReader &json)
+VideoQuality fromJson(JsonReader &json)
 {
     VideoQuality quality;
-    quality.id = json.member(u"id").string();
-    quality.title = json.member(u"title").string();
-    quality.maxHeight = json.optionalMember(u"maxHeight", &JsonReader::integer);
-    quality.maxWidth = json.optionalMember(u"maxWidth", &JsonReader::integer);
+    json.object({
+        member("id", quality.id),
+        member("title", quality.title),
+        member("maxHeight", quality.maxHeight),
+        member("maxWidth", quality.maxWidth),
+    });
     return quality;
 }
 
 template <>
-VideoDownload fromJson(const JsonReader &json)
+VideoDownload fromJson(JsonReader &json)
 {
     VideoDownload video;
-    video.id = json.member(u"id").string();
-    video.title = json.member(u"title").string();
-    video.platform = json.member(u"platform").rawValue<VideoPlatform>();
-    video.thumbnail = json.optionalMember(u"thumbnail", &JsonReader::url);
-    video.duration = json.optionalMember(u"duration", &JsonReader::number);
-    video.quality = fromJson<VideoQuality>(json.member(u"quality"));
-    video.output = json.member(u"output").rawValue<VideoOutput>();
+    json.object({
+        member("id", video.id),
+        member("title", video.title),
+        member("platform", video.platform),
+        member("thumbnail", video.thumbnail),
+        member("duration", video.duration),
+        member("quality", video.quality),
+        member("output", video.output),
+    });
     return video;
 }
 
 template <>
-VideoStreamProgress fromJson(const JsonReader &json)
+VideoStreamProgress fromJson(JsonReader &json)
 {
     VideoStreamProgress stream;
-    stream.id = json.member(u"id").string();
-    stream.title = json.member(u"title").string();
-    stream.downloadedBytes = json.member(u"downloadedBytes").integer();
-    stream.totalBytes = json.optionalMember(u"totalBytes", &JsonReader::integer);
-    stream.estimated = json.member(u"estimated").boolean();
-    stream.finished = json.member(u"finished").boolean();
-    stream.fragmentIndex = json.optionalMember(u"fragmentIndex", &JsonReader::integer);
-    stream.fragmentCount = json.optionalMember(u"fragmentCount", &JsonReader::integer);
+    json.object({
+        member("id", stream.id),
+        member("title", stream.title),
+        member("downloadedBytes", stream.downloadedBytes),
+        member("totalBytes", stream.totalBytes),
+        member("estimated", stream.estimated),
+        member("finished", stream.finished),
+        member("fragmentIndex", stream.fragmentIndex),
+        member("fragmentCount", stream.fragmentCount),
+    });
     return stream;
 }
 
 template <>
-VideoProgress fromJson(const JsonReader &json)
+VideoProgress fromJson(JsonReader &json)
 {
     VideoProgress progress;
-    progress.streams = json.member(u"streams").elements(&fromJson<VideoStreamProgress>);
-    progress.processing = json.member(u"processing").boolean();
-    progress.sequence = json.member(u"sequence").integer();
-    progress.speed = json.member(u"speed").number();
+    json.object({
+        member("streams", progress.streams),
+        member("processing", progress.processing),
+        member("sequence", progress.sequence),
+        member("speed", progress.speed),
+    });
     return progress;
 }
 

@@ -46,21 +46,21 @@ template <typename Record>
 
 /// Throws DecodingError naming the first member that is missing or malformed.
 template <typename Record>
-[[nodiscard]] Record fromJson(const JsonReader &json);
+[[nodiscard]] Record fromJson(JsonReader &json);
 
 template <>
-DownloadSettings fromJson(const JsonReader &json);
+DownloadSettings fromJson(JsonReader &json);
 template <>
-DownloadSegment fromJson(const JsonReader &json);
+DownloadSegment fromJson(JsonReader &json);
 template <>
-DownloadItem fromJson(const JsonReader &json);
+DownloadItem fromJson(JsonReader &json);
 template <>
-VideoQuality fromJson(const JsonReader &json);
+VideoQuality fromJson(JsonReader &json);
 template <>
-VideoDownload fromJson(const JsonReader &json);
+VideoDownload fromJson(JsonReader &json);
 template <>
-VideoStreamProgress fromJson(const JsonReader &json);
+VideoStreamProgress fromJson(JsonReader &json);
 template <>
-VideoProgress fromJson(const JsonReader &json);
+VideoProgress fromJson(JsonReader &json);
 
 } // namespace RecordJson

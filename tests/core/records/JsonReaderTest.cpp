@@ -9,34 +9,54 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-/// What parseListed handed over: each object's "n" member and its text, and the path of its reader.
+/// What a reader of {"items":[{"n":…},…]} met: each object's "n", its text and its path.
 struct Listed
 {
     QList<qint64> numbers;
     QList<QByteArray> texts;
     QStringList paths;
-    qsizetype count = -1;
-    std::optional<JsonReader> top;
 };
+
+qint64 memberN(JsonReader &object)
+{
+    qint64 n = 0;
+    object.object({{"n", [&n](JsonReader &value) { n = value.integer(); }}});
+    return n;
+}
 
 Listed listed(const QByteArray &json)
 {
-    Listed result;
-    result.top = JsonReader::parseListed(
-        json, "items", [&result](qsizetype count) { result.count = count; },
-        [&result](const JsonReader &object, QByteArrayView text, qsizetype) {
-            result.numbers.append(object.member(u"n").integer());
-            result.texts.append(text.toByteArray());
-            result.paths.append(object.path());
-        });
-    return result;
+    return JsonReader::parse(json, [](JsonReader &top) {
+        Listed result;
+        top.object({{"items", [&result](JsonReader &items) {
+                         (void)items.elements([&result](JsonReader &object) {
+                             result.paths.append(object.path());
+                             const auto [number, text] = object.spelled(&memberN);
+                             result.numbers.append(number);
+                             result.texts.append(text.toByteArray());
+                             return number;
+                         });
+                     }}});
+        return result;
+    });
+}
+
+/// The decoding error that reading `json` as `listed` does throws; none when it reads.
+std::optional<DecodingError> listingError(const QByteArray &json)
+{
+    try {
+        (void)listed(json);
+    } catch (const DecodingError &error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 struct ListedCase
@@ -47,16 +67,29 @@ struct ListedCase
     QList<QByteArray> texts;
 };
 
+/// A list of `count` objects, `fault` spelling those at some places otherwise.
+QByteArray longList(qsizetype count, const std::function<QByteArray(qsizetype)> &object,
+                    const QMap<qsizetype, QByteArray> &fault = {}, const QByteArray &separator = ",")
+{
+    QByteArray json = R"({"version":1,"items":[)";
+    for (qsizetype index = 0; index < count; ++index) {
+        json += index > 0 ? separator : QByteArray();
+        json += fault.value(index, object(index));
+    }
+    return json + R"(],"after":[{"n":1},{"n":2}]})";
+}
+
+QByteArray plainObject(qsizetype index)
+{
+    return R"({"n":)" + QByteArray::number(index) + "}";
+}
+
 } // namespace
 
-TEST(JsonReaderTest, ParseListedHandsOverTheLastListsObjectsAsTheDocumentSpellsThem)
+TEST(JsonReaderTest, EachObjectOfAListComesWithItsTextAsTheDocumentSpellsIt)
 {
     const QList<ListedCase> cases = {
         {"compact", R"({"version":1,"items":[{"n":1},{"n":2,"m":"x"}]})", {1, 2}, {R"({"n":1})", R"({"n":2,"m":"x"})"}},
-        {"the last of a repeated key",
-         R"({"items":[{"n":1}],"other":{"items":[{"n":7}]},"items":[{"n":2}]})",
-         {2},
-         {R"({"n":2})"}},
         {"a key spelled with an escape", R"({"item\u0073":[{"n":3}]})", {3}, {R"({"n":3})"}},
         {"nested objects and lists, brackets in texts",
          R"({"items":[{"a":{"items":[{"n":9}]},"s":"}],[{","n":4},{"n":5,"b":[[],{}]}]})",
@@ -71,132 +104,147 @@ TEST(JsonReaderTest, ParseListedHandsOverTheLastListsObjectsAsTheDocumentSpellsT
          {8, 9},
          {R"({"s":"\\\"}],","n":8})", R"({"s":"a\\","n":9})"}},
         {"an empty list", R"({"items":[],"version":1})", {}, {}},
+        // Read as Qt reads it, which keeps the last: its texts are not the file's.
+        {"the last of a repeated key",
+         R"({"items":[{"n":1}],"other":{"items":[{"n":7}]},"items":[{"n":2}]})",
+         {2},
+         {QByteArray()}},
     };
     for (const ListedCase &test : cases) {
         SCOPED_TRACE(test.description);
         const Listed result = listed(test.json);
-        ASSERT_TRUE(result.top.has_value());
         EXPECT_EQ(result.numbers, test.numbers);
         EXPECT_EQ(result.texts, test.texts);
-        EXPECT_EQ(result.count, test.numbers.size());
-        // The top reads the rest of the document, with the list emptied.
-        EXPECT_EQ(result.top->member(u"items").elements(&JsonReader::integer), QList<qint64>{});
     }
 }
 
-TEST(JsonReaderTest, ParseListedNamesEachObjectByItsPlaceInTheList)
+TEST(JsonReaderTest, TextsLieInTheBytesGivenWhenTheyAreReadInPlace)
 {
-    const Listed result = listed(R"({"items":[{"n":1},{"n":2}]})");
-    EXPECT_EQ(result.paths, (QStringList{u"items[0]"_s, u"items[1]"_s}));
-    try {
-        (void)listed(R"({"items":[{"n":1},{"n":"2"}]})");
-        ADD_FAILURE() << "read";
-    } catch (const DecodingError &error) {
-        EXPECT_EQ(error.path(), u"items[1].n"_s);
-    }
+    const QByteArray json = R"({"items":[{"n":1}, {"n":2}]})";
+    QByteArray padded = json + QByteArray(JsonReader::padding, '\0');
+    const QByteArrayView text = QByteArrayView(padded).first(json.size());
+    const QList<QByteArrayView> texts = JsonReader::parse(
+        text,
+        [](JsonReader &top) {
+            QList<QByteArrayView> spelled;
+            top.object({{"items", [&spelled](JsonReader &items) {
+                             (void)items.elements([&spelled](JsonReader &object) {
+                                 spelled.append(object.spelled(&memberN).second);
+                                 return 0;
+                             });
+                         }}});
+            return spelled;
+        },
+        true);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.at(0).data(), padded.constData() + json.indexOf("{\"n\":1}"));
+    EXPECT_EQ(texts.at(1), "{\"n\":2}");
 }
 
-TEST(JsonReaderTest, ParseListedOnThreadsHandsOverEveryObjectOnceAndTheFirstFailure)
+TEST(JsonReaderTest, EveryValueIsNamedByItsPlace)
 {
-    // Long enough for runs on four threads; `fault` spells the objects at some places otherwise.
-    const auto document = [](const QMap<qsizetype, QByteArray> &fault) {
-        QByteArray json = R"({"version":1,"items":[)";
-        for (qsizetype index = 0; index < 10'000; ++index) {
-            json += index > 0 ? "," : "";
-            json += fault.value(index, R"({"n":)" + QByteArray::number(index) + "}");
-        }
-        return json + "]}";
+    EXPECT_EQ(listed(R"({"items":[{"n":1},{"n":2}]})").paths, (QStringList{u"items[0]"_s, u"items[1]"_s}));
+    const QList<std::pair<QByteArray, QString>> faults = {
+        {R"({"items":[{"n":1},{"n":"2"}]})", u"items[1].n"_s},
+        {R"({"items":[{"n":1},{}]})", u"items[1].n"_s},
+        {R"({"items":[{"n":1},{"n":null}]})", u"items[1].n"_s},
+        {R"({"items":[{"n":1},2]})", u"items[1]"_s},
+        {R"({"items":{"n":1}})", u"items"_s},
+        {R"({"version":1})", u"items"_s},
+        {R"({"items":[{"n":1}],"items":3})", u"items"_s},
+        {R"({"items":[{"n":18446744073709551616}]})", u"items[0].n"_s},
+        {"[]", QString()},
     };
-    const auto read = [](const QByteArray &json, std::vector<qint64> &numbers, std::vector<QByteArray> &texts) {
-        return JsonReader::parseListed(
-            json, "items",
-            [&](qsizetype count) {
-                numbers.assign(std::size_t(count), -1);
-                texts.resize(std::size_t(count));
-            },
-            [&](const JsonReader &object, QByteArrayView text, qsizetype index) {
-                numbers[std::size_t(index)] = object.member(u"n").integer();
-                texts[std::size_t(index)] = text.toByteArray();
-            },
-            4);
-    };
-    std::vector<qint64> numbers;
-    std::vector<QByteArray> texts;
-    ASSERT_TRUE(read(document({}), numbers, texts).has_value());
-    for (std::size_t index = 0; index < numbers.size(); ++index) {
-        ASSERT_EQ(numbers[index], qint64(index));
-        ASSERT_EQ(texts[index], R"({"n":)" + QByteArray::number(qint64(index)) + "}");
+    for (const auto &[json, path] : faults) {
+        SCOPED_TRACE(json.toStdString());
+        const std::optional<DecodingError> error = listingError(json);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->path(), path);
+        EXPECT_FALSE(error->description().contains(u"not valid JSON"_s)) << error->what();
     }
-
-    // The fault nearest the start counts, whichever thread meets it first.
-    try {
-        (void)read(document({{1'000, R"({"n":"x"})"}, {9'000, R"({"n":1,})"}}), numbers, texts);
-        ADD_FAILURE() << "read";
-    } catch (const DecodingError &error) {
-        EXPECT_EQ(error.path(), u"items[1000].n"_s);
-    }
-    EXPECT_FALSE(read(document({{1'000, R"({"n":1,})"}, {9'000, R"({"n":"x"})"}}), numbers, texts).has_value());
 }
 
-TEST(JsonReaderTest, ParseListedFindsEachObjectOfALongListWhoseTextsLookLikeBoundaries)
+TEST(JsonReaderTest, TextThatIsNotJsonFailsAsSuchWhereverTheFaultLies)
 {
-    // Several MiB, so that threads read ahead from places spread over the list; nested lists of objects
-    // and strings spell "},{" and escaped quotes around the places they start from.
+    // Each a fault of the text itself, some after a member that would fail to decode.
+    const QByteArray tooDeep = QByteArray(1024, '[') + QByteArray(1024, ']');
+    for (const QByteArray &json : {
+             QByteArray(), QByteArray("{"), QByteArray("null"), QByteArray("\"items\""),
+             QByteArray(R"({"items":[{"n":1},]})"), // a fault between the objects
+             QByteArray(R"({"items":[{"n":1,}]})"), // a fault inside an object
+             QByteArray(R"({"items":[{"n":1}],"other":[1,,2]})"), // a fault in a member passed over
+             QByteArray(R"({"items":[{"n":1}],"other":nul})"), QByteArray(R"({"items":[{"n":1}],"other":1e400})"),
+             QByteArray(R"({"items":[{"n":1}]} trailing)"), // text after the top
+             QByteArray(R"({"items":[{"n":"x"}],"other":[1,,2]})"),
+             QByteArray(R"({"items":[{"n":1}],"other":)") + tooDeep + "}",
+             QByteArray("{\"items\":[{\"n\":1,\"s\":\"\xff\"}]}"), // not UTF-8
+         }) {
+        SCOPED_TRACE(json.left(80).toStdString());
+        const std::optional<DecodingError> error = listingError(json);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->path(), QString());
+        EXPECT_TRUE(error->description().contains(u"not valid JSON"_s)) << error->what();
+    }
+}
+
+TEST(JsonReaderTest, WhatSimdjsonRefusesButQtReadsIsReadAsQtReadsIt)
+{
+    const QByteArray deepest = QByteArray(1023, '[') + QByteArray(1023, ']');
+    const QList<std::pair<QByteArray, QList<qint64>>> cases = {
+        {R"({"items":[{"n":1,"n":5}]})", {5}},
+        {R"({"items":[{"n":"x","n":6}]})", {6}},
+        {"{\"items\":[{\"n\":7,\"s\":\"a\x01z\"}]}", {7}}, // a control character unescaped
+        {R"({"items":[{"n":8,"x":.5}]})", {8}},
+        {"\xEF\xBB\xBF{\"items\":[{\"n\":9}]}", {9}}, // a byte-order mark
+        {R"({"items":[{"n":10}],"other":)" + deepest + "}", {10}},
+    };
+    for (const auto &[json, numbers] : cases) {
+        SCOPED_TRACE(json.left(80).toStdString());
+        EXPECT_EQ(listed(json).numbers, numbers);
+    }
+}
+
+TEST(JsonReaderTest, ALongListReadsEveryObjectOnceAndNamesTheFirstFault)
+{
+    const QByteArray json = longList(10'000, &plainObject);
+    const Listed result = listed(json);
+    ASSERT_EQ(result.numbers.size(), 10'000);
+    for (qsizetype index = 0; index < result.numbers.size(); ++index) {
+        ASSERT_EQ(result.numbers.at(index), index);
+        ASSERT_EQ(result.texts.at(index), plainObject(index));
+    }
+
+    const std::optional<DecodingError> first =
+        listingError(longList(10'000, &plainObject, {{1'000, R"({"n":"x"})"}, {9'000, R"({"n":true})"}}));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->path(), u"items[1000].n"_s);
+    // A fault of the text wins over a value of the wrong kind before it.
+    const std::optional<DecodingError> text =
+        listingError(longList(10'000, &plainObject, {{1'000, R"({"n":"x"})"}, {9'000, R"({"n":1,})"}}));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->path(), QString());
+}
+
+TEST(JsonReaderTest, ObjectsWhoseTextsLookLikeBoundariesAreToldApart)
+{
+    // Nested lists of objects and strings spell "},{" and escaped quotes around where each object starts.
     const auto object = [](qsizetype index) {
         const QByteArray n = QByteArray::number(index);
         return R"({"n":)" + n + R"(,"parts":[{"i":0},{"i":1,"s":"},{\"n\":1}"}],"name":"a\"},{\"n\":)" + n
             + R"(\\","more":[{},{"x":[{"y":"]"}]}]})";
     };
-    const auto document = [&](const QMap<qsizetype, QByteArray> &fault, const QByteArray &separator) {
-        QByteArray json = R"({"version":1,"items":[)";
-        for (qsizetype index = 0; index < 40'000; ++index) {
-            json += index > 0 ? separator : QByteArray();
-            json += fault.value(index, object(index));
-        }
-        return json + R"(],"after":[{"n":1},{"n":2}]})";
-    };
-    const auto read = [](const QByteArray &json, std::vector<QByteArray> &texts) {
-        return JsonReader::parseListed(
-            json, "items", [&](qsizetype count) { texts.assign(std::size_t(count), {}); },
-            [&](const JsonReader &object, QByteArrayView text, qsizetype index) {
-                ASSERT_EQ(object.member(u"n").integer(), index);
-                texts[std::size_t(index)] = text.toByteArray();
-            },
-            4);
-    };
     for (const QByteArray &separator : {QByteArray(","), QByteArray(" ,\n ")}) {
-        const QByteArray json = document({}, separator);
-        ASSERT_GT(json.size(), 4 * 1024 * 1024);
-        std::vector<QByteArray> texts;
-        ASSERT_TRUE(read(json, texts).has_value());
-        ASSERT_EQ(texts.size(), std::size_t(40'000));
-        for (std::size_t index = 0; index < texts.size(); ++index)
-            ASSERT_EQ(texts[index], object(qsizetype(index))) << index;
+        const Listed result = listed(longList(40'000, object, {}, separator));
+        ASSERT_EQ(result.texts.size(), 40'000);
+        for (qsizetype index = 0; index < result.texts.size(); ++index)
+            ASSERT_EQ(result.texts.at(index), object(index)) << index;
     }
 
-    // Two objects run together near the end: the list is not one of objects, whoever read that part.
-    std::vector<QByteArray> texts;
-    EXPECT_FALSE(read(document({{39'000, object(39'000) + object(39'001)}}, ","), texts).has_value());
-}
-
-TEST(JsonReaderTest, ParseListedLeavesDocumentsOfAnotherShapeOrWithFaultsToParse)
-{
-    for (const char *json : {
-             "", "[]",
-             R"({"version":1})", // no list
-             R"({"items":{"n":1}})", // not a list
-             R"({"items":[{"n":1},2]})", // not only objects
-             R"({"items":[{"n":1}],"items":3})", // the last one is no list
-             R"({"items":[{"n":1},]})", // a fault between the objects
-             R"({"items":[{"n":1,}]})", // a fault inside an object
-             R"({"items":[{"n":1}],"other":[1,,2]})", // a fault in a member passed over
-             R"({"items":[{"n":1}]} trailing)", // text after the top
-             R"({"items":[{"n":18446744073709551616}]})", // a number beyond 64 bits
-             "{\"items\":[{\"n\":1,\"s\":\"\xff\"}]}", // not UTF-8
-         }) {
-        SCOPED_TRACE(json);
-        EXPECT_FALSE(listed(json).top.has_value());
-    }
+    // Two objects run together near the end.
+    const std::optional<DecodingError> error =
+        listingError(longList(40'000, object, {{39'000, object(39'000) + object(39'001)}}));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->path(), QString());
 }
 
 TEST(JsonReaderTest, TextsAndUrlsRepeatedAcrossObjectsAreSharedYetEachReadsItsOwnValue)
@@ -213,14 +261,19 @@ TEST(JsonReaderTest, TextsAndUrlsRepeatedAcrossObjectsAreSharedYetEachReadsItsOw
     QStringList strings;
     QStringList others;
     QList<QUrl> urls;
-    ASSERT_TRUE(JsonReader::parseListed(
-                    json, "items", [](qsizetype) {},
-                    [&](const JsonReader &object, QByteArrayView, qsizetype) {
-                        strings.append(object.member(u"s").string());
-                        others.append(object.member(u"t").string());
-                        urls.append(object.member(u"u").url());
-                    })
-                    .has_value());
+    (void)JsonReader::parse(json, [&](JsonReader &top) {
+        top.object({{"items", [&](JsonReader &items) {
+                         (void)items.elements([&](JsonReader &object) {
+                             object.object({
+                                 {"s", [&](JsonReader &value) { strings.append(value.string()); }},
+                                 {"t", [&](JsonReader &value) { others.append(value.string()); }},
+                                 {"u", [&](JsonReader &value) { urls.append(value.url()); }},
+                             });
+                             return 0;
+                         });
+                     }}});
+        return 0;
+    });
     ASSERT_EQ(strings, texts);
     EXPECT_EQ(others, texts);
     for (qsizetype index = 0; index < texts.size(); ++index) {

@@ -39,7 +39,19 @@ QByteArray document(const QJsonObject &object)
 
 QList<DownloadItem> readItems(const QByteArray &json)
 {
-    return JsonReader::parse(json).member(u"items").elements(&RecordJson::fromJson<DownloadItem>);
+    return JsonReader::parse(json, [](JsonReader &top) {
+        QList<DownloadItem> items;
+        top.object(
+            {{"items", [&items](JsonReader &list) { items = list.elements(&RecordJson::fromJson<DownloadItem>); }}});
+        return items;
+    });
+}
+
+/// A date saved as `seconds`.
+QDateTime date(const QByteArray &seconds)
+{
+    return JsonReader::parse("[" + seconds + "]", [](JsonReader &list) { return list.elements(&JsonReader::date); })
+        .constFirst();
 }
 
 QSet<QString> keys(const QJsonObject &object)
@@ -64,7 +76,7 @@ TEST(RecordJsonTest, ItemsSurviveTheTripThroughText)
 
     const DownloadSettings settings = SampleItems::settings();
     const QByteArray json = RecordJson::toJson(settings);
-    EXPECT_EQ(RecordJson::fromJson<DownloadSettings>(JsonReader::parse(json)), settings);
+    EXPECT_EQ(JsonReader::parse(json, &RecordJson::fromJson<DownloadSettings>), settings);
 }
 
 TEST(RecordJsonTest, EveryFieldSurvivesAwkwardTextsAndExtremeNumbers)
@@ -122,7 +134,7 @@ TEST(RecordJsonTest, SixtyFourBitIntegersStayExact)
     const QByteArray json = RecordJson::toJson(settings);
     EXPECT_TRUE(json.contains("\"simultaneousDownloads\":-9223372036854775808")) << json.toStdString();
     EXPECT_TRUE(json.contains("\"connectionsPerDownload\":9007199254740993")) << json.toStdString();
-    EXPECT_EQ(RecordJson::fromJson<DownloadSettings>(JsonReader::parse(json)), settings);
+    EXPECT_EQ(JsonReader::parse(json, &RecordJson::fromJson<DownloadSettings>), settings);
 }
 
 TEST(RecordJsonTest, MemberNamesAreTheFieldNames)
@@ -187,10 +199,8 @@ TEST(RecordJsonTest, ValuesTakeTheirSavedForms)
 
 TEST(RecordJsonTest, DatesCountFromTheStartOf2001)
 {
-    const JsonReader seconds(QJsonValue(1.5), u"createdAt"_s);
-    EXPECT_EQ(seconds.date(), QDateTime::fromString(u"2001-01-01T00:00:01.500Z"_s, Qt::ISODateWithMs));
-    const JsonReader negative(QJsonValue(-978'307'200), u"createdAt"_s);
-    EXPECT_EQ(negative.date(), QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    EXPECT_EQ(date("1.5"), QDateTime::fromString(u"2001-01-01T00:00:01.500Z"_s, Qt::ISODateWithMs));
+    EXPECT_EQ(date("-978307200"), QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
 }
 
 TEST(RecordJsonTest, AbsentAndNullOptionalMembersGiveNoValue)
@@ -325,10 +335,10 @@ TEST(RecordJsonTest, IntegersBeyondSixtyFourBitsFail)
     for (const char *number : {"9223372036854775808", "-99999999999999999999", "18446744073709551616"}) {
         SCOPED_TRACE(number);
         const QByteArray json = QByteArray(R"({"index":0,"start":)") + number + "}";
-        EXPECT_THROW((void)RecordJson::fromJson<DownloadSegment>(JsonReader::parse(json)), DecodingError);
+        EXPECT_THROW((void)JsonReader::parse(json, &RecordJson::fromJson<DownloadSegment>), DecodingError);
     }
     const QByteArray wholeDouble = R"({"index":1.0,"start":2e3,"end":-9223372036854775808})";
-    EXPECT_EQ(RecordJson::fromJson<DownloadSegment>(JsonReader::parse(wholeDouble)),
+    EXPECT_EQ(JsonReader::parse(wholeDouble, &RecordJson::fromJson<DownloadSegment>),
               (DownloadSegment{1, 2000, std::numeric_limits<qint64>::min()}));
 }
 
