@@ -76,6 +76,9 @@ TEST(WorkerPoolTest, StartsTheKeptThreadsAheadAndRunsEveryJobOnOneOfThem)
 
     std::set<pid_t> used;
     for (int i = 0; i < 10; ++i) {
+        // The job's answer comes before its thread is idle again; a job sent in between would rightly
+        // get a thread of its own.
+        ASSERT_TRUE(settlesAt(pool, 3));
         const ThreadFacts facts = runAndWait(pool);
         ASSERT_NE(facts.id, 0) << "the job never ran";
         used.insert(facts.id);
