@@ -59,6 +59,24 @@ void AppShell::requestNewDownload()
     emit newDownloadRequested();
 }
 
+void AppShell::handLinks(const QStringList &links)
+{
+    if (links.isEmpty())
+        return;
+    m_handedLinks.append(links);
+    emit handedLinksChanged();
+    emit newDownloadRequested();
+}
+
+QString AppShell::takeHandedLink()
+{
+    if (m_handedLinks.isEmpty())
+        return {};
+    const QString link = m_handedLinks.takeFirst();
+    emit handedLinksChanged();
+    return link;
+}
+
 void AppShell::requestSettings()
 {
     emit settingsRequested();

@@ -33,7 +33,16 @@ Rectangle {
         showingAdd = true
     }
 
-    Component.onCompleted: shell.applyWelcomeRule()
+    Component.onCompleted: {
+        shell.applyWelcomeRule();
+        if (shell.hasHandedLinks)
+            openNewDownload();
+    }
+    // Links that waited while the user typed in the sheet open in the next one.
+    onShowingAddChanged: {
+        if (!showingAdd && shell.hasHandedLinks)
+            Qt.callLater(openNewDownload)
+    }
 
     Connections {
         target: dashboard.shell

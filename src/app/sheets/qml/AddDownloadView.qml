@@ -16,6 +16,8 @@ SheetPopup {
     id: sheet
 
     required property DownloadManager manager
+    /// The application, whose handed links the sheet takes; none for a sheet opened alone.
+    property AppShell shell: null
 
     objectName: "addDownloadSheet"
     width: 580
@@ -23,8 +25,23 @@ SheetPopup {
     closePolicy: Popup.CloseOnEscape
     font.pixelSize: Theme.calloutSize
 
-    onOpened: linkField.forceActiveFocus()
+    onOpened: {
+        linkField.forceActiveFocus();
+        takeHandedLinks();
+    }
     onClosed: form.cancel()
+
+    // A handed link goes into the field until the user types there; then it waits for the
+    // next sheet.
+    function takeHandedLinks() {
+        while (opened && shell && shell.hasHandedLinks && !form.edited)
+            form.offerLink(shell.takeHandedLink());
+    }
+
+    Connections {
+        target: sheet.shell
+        function onHandedLinksChanged() { sheet.takeHandedLinks() }
+    }
 
     function confirm() {
         if (form.primaryEnabled)
