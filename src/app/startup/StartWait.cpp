@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QTimer>
 
+#include <cstdio>
 #include <future>
 #include <stop_token>
 
@@ -40,8 +41,11 @@ SingleInstance::Claim claim(SingleInstance &instance, std::chrono::milliseconds 
     std::stop_source stop;
     std::future<SingleInstance::Claim> claim =
         std::async(std::launch::async, [&] { return instance.acquire(patience, stop.get_token()); });
-    if (claim.wait_for(notice) != std::future_status::ready)
+    if (claim.wait_for(notice) != std::future_status::ready) {
+        std::fputs("orvella: Orvella is already running on this data folder and does not answer; waiting for it\n",
+                   stderr);
         showNotice(claim, stop);
+    }
     const SingleInstance::Claim result = claim.get();
     if (result == SingleInstance::Claim::owner)
         instance.listen();
