@@ -89,16 +89,17 @@ QByteArray svg()
     const QPainterPath mark = OrvellaMark::fittedPath(markFrame(), true);
     const QString fillRule = mark.fillRule() == Qt::WindingFill ? QStringLiteral("nonzero") : QStringLiteral("evenodd");
     const QString document =
-        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
-                       "  <defs>\n"
-                       "    <linearGradient id=\"tile\" x1=\"0\" y1=\"%2\" x2=\"0\" y2=\"%3\" gradientUnits=\"userSpaceOnUse\">\n"
-                       "      <stop offset=\"0\" stop-color=\"%4\"/>\n"
-                       "      <stop offset=\"1\" stop-color=\"%5\"/>\n"
-                       "    </linearGradient>\n"
-                       "  </defs>\n"
-                       "  <rect x=\"%6\" y=\"%6\" width=\"%7\" height=\"%7\" rx=\"%8\" fill=\"url(#tile)\"/>\n"
-                       "  <path fill=\"#ffffff\" fill-rule=\"%9\" d=\"%10\"/>\n"
-                       "</svg>\n")
+        QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
+            "  <defs>\n"
+            "    <linearGradient id=\"tile\" x1=\"0\" y1=\"%2\" x2=\"0\" y2=\"%3\" gradientUnits=\"userSpaceOnUse\">\n"
+            "      <stop offset=\"0\" stop-color=\"%4\"/>\n"
+            "      <stop offset=\"1\" stop-color=\"%5\"/>\n"
+            "    </linearGradient>\n"
+            "  </defs>\n"
+            "  <rect x=\"%6\" y=\"%6\" width=\"%7\" height=\"%7\" rx=\"%8\" fill=\"url(#tile)\"/>\n"
+            "  <path fill=\"#ffffff\" fill-rule=\"%9\" d=\"%10\"/>\n"
+            "</svg>\n")
             .arg(number(canvas), number(tile.top()), number(tile.bottom()), lightGreen().name(), green().name(),
                  number(tile.left()), number(tile.width()), number(cornerRadius), fillRule)
             .arg(pathData(mark));

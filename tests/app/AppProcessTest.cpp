@@ -49,10 +49,7 @@ protected:
         return environment;
     }
 
-    void start(QProcess &process, const QStringList &arguments = {}) const
-    {
-        start(process, arguments, environment());
-    }
+    void start(QProcess &process, const QStringList &arguments = {}) const { start(process, arguments, environment()); }
 
     static void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &environment)
     {
@@ -122,6 +119,9 @@ TEST_F(AppProcessTest, ASecondStartOnTheSameFolderNeverRunsASecondEngine)
     EXPECT_EQ(third.state(), QProcess::Running);
     ::kill(pid_t(third.processId()), SIGTERM);
     EXPECT_TRUE(endsCleanly(third));
+    told += third.readAllStandardError();
+    EXPECT_TRUE(told.contains("the window says that the running copy does not answer")) << told.toStdString();
+    EXPECT_FALSE(told.toLower().contains("qml")) << told.toStdString();
 }
 
 TEST_F(AppProcessTest, TerminationSignalsQuitThroughTheOrderlyShutdown)

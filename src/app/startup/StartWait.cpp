@@ -1,5 +1,7 @@
 #include "StartWait.h"
 
+#include "AppLog.h"
+
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QTimer>
@@ -19,7 +21,10 @@ void showNotice(const std::future<SingleInstance::Claim> &claim, std::stop_sourc
     QQmlApplicationEngine engine;
     engine.load(noticeWindow);
     QEventLoop loop;
-    if (!engine.rootObjects().isEmpty()) {
+    if (engine.rootObjects().isEmpty()) {
+        qCWarning(appLog) << "the window saying that the running copy does not answer did not open";
+    } else {
+        qCDebug(appLog) << "the window says that the running copy does not answer";
         QObject::connect(engine.rootObjects().constFirst(), SIGNAL(quitRequested()), &loop, SLOT(quit()));
     }
     QTimer poll;
@@ -36,7 +41,8 @@ void showNotice(const std::future<SingleInstance::Claim> &claim, std::stop_sourc
 
 namespace StartWait {
 
-SingleInstance::Claim claim(SingleInstance &instance, std::chrono::milliseconds patience, std::chrono::milliseconds notice)
+SingleInstance::Claim claim(SingleInstance &instance, std::chrono::milliseconds patience,
+                            std::chrono::milliseconds notice)
 {
     std::stop_source stop;
     std::future<SingleInstance::Claim> claim =
