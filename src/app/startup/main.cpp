@@ -71,8 +71,10 @@ void logApplicationFolder()
 {
     if (!appLog().isDebugEnabled())
         return;
-    qCDebug(appLog) << "application folder" << ApplicationFolder::root() << "version"
-                    << ApplicationFolder::version(ApplicationFolder::info());
+    const QString root = ApplicationFolder::root();
+    qCDebug(appLog) << "application folder" << root << "version"
+                    << ApplicationFolder::version(ApplicationFolder::info()) << "on an installer"
+                    << ApplicationFolder::isOnInstaller(root);
     const QDir licences(ApplicationFolder::resource(QStringLiteral("Licenses")));
     qCDebug(appLog) << "licences" << licences.path() << licences.entryList(QDir::Files);
     const QMap<QString, QUrl> tools = VideoTools::locations(VideoTools::SearchContext::current());
