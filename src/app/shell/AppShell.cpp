@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString welcomeKey = QStringLiteral("OrvellaWelcomeCompleted");
@@ -68,13 +70,12 @@ void AppShell::handLinks(const QStringList &links)
     emit newDownloadRequested();
 }
 
-QString AppShell::takeHandedLink()
+QStringList AppShell::takeHandedLinks()
 {
-    if (m_handedLinks.isEmpty())
-        return {};
-    const QString link = m_handedLinks.takeFirst();
-    emit handedLinksChanged();
-    return link;
+    const QStringList links = std::exchange(m_handedLinks, {});
+    if (!links.isEmpty())
+        emit handedLinksChanged();
+    return links;
 }
 
 void AppShell::requestSettings()

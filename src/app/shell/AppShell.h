@@ -47,8 +47,8 @@ public:
     /// for the new-download sheet, which opens for them.
     void handLinks(const QStringList &links);
     [[nodiscard]] bool hasHandedLinks() const { return !m_handedLinks.isEmpty(); }
-    /// The oldest waiting link, no longer waiting; empty when none waits.
-    Q_INVOKABLE QString takeHandedLink();
+    /// The waiting links, oldest first, no longer waiting.
+    Q_INVOKABLE QStringList takeHandedLinks();
     Q_INVOKABLE void requestSettings();
     Q_INVOKABLE void pauseAll();
     Q_INVOKABLE void resumeAll();

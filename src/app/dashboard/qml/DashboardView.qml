@@ -41,7 +41,13 @@ Rectangle {
     // Links that waited while the user typed in the sheet open in the next one.
     onShowingAddChanged: {
         if (!showingAdd && shell.hasHandedLinks)
-            Qt.callLater(openNewDownload)
+            reopenForLinks.start()
+    }
+
+    Timer {
+        id: reopenForLinks
+        interval: 0
+        onTriggered: dashboard.openNewDownload()
     }
 
     Connections {

@@ -34,8 +34,10 @@ SheetPopup {
     // A handed link goes into the field until the user types there; then it waits for the
     // next sheet.
     function takeHandedLinks() {
-        while (opened && shell && shell.hasHandedLinks && !form.edited)
-            form.offerLink(shell.takeHandedLink());
+        if (!opened || !shell || !shell.hasHandedLinks || form.edited)
+            return;
+        for (const link of shell.takeHandedLinks())
+            form.offerLink(link);
     }
 
     Connections {
