@@ -18,7 +18,8 @@ namespace ApplicationFolder {
 /// The short version string of the description `info`, else "Development".
 [[nodiscard]] QString version(const QJsonObject &info);
 /// The source checkout the program was built from, where a development run finds what a
-/// packaged one has in `Contents/`. Meaningful only on the machine that built the program.
+/// packaged one has in `Contents/`. Meaningful only on the machine that built the program;
+/// empty in a program built for a package.
 [[nodiscard]] QString checkoutRoot();
 /// Whether `path` lies on an installer: removable or optical media mounted read-only. A
 /// read-only place the application runs from for good (an AppImage's image, a system

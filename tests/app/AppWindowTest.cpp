@@ -690,3 +690,33 @@ TEST(AppStartFailure, OpenDataFolderTellsOnTheScreenWhenTheDesktopCannotOpenIt)
 }
 
 } // namespace
+
+TEST_F(AppWindowTest, HandedLinksFillTheSheetUntilTheUserTypesThenWaitForTheNextSheet)
+{
+    const auto field = [&] { return text(session->item(u"linkField"_qs)); };
+    const QString first = server.url(u"/first.bin"_qs).toString();
+    const QString second = server.url(u"/second.bin"_qs).toString();
+    const QString third = server.url(u"/third.bin"_qs).toString();
+    session->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(session->window()));
+
+    session->shell().handLinks({first});
+    EXPECT_TRUE(waitUntil([&] { return field() == first; })) << field().toStdString();
+    // Untouched by the user, the field takes the next link in place of the first.
+    session->shell().handLinks({second});
+    EXPECT_TRUE(waitUntil([&] { return field() == second; })) << field().toStdString();
+    EXPECT_FALSE(session->shell().hasHandedLinks());
+
+    // Once the user typed there, a link waits for the sheet to close, and opens the next one.
+    ASSERT_TRUE(waitUntil([&] { return session->item(u"linkField"_qs)->hasActiveFocus(); }));
+    typeText(u"x"_qs);
+    const QString typed = field();
+    ASSERT_EQ(typed.size(), second.size() + 1) << typed.toStdString();
+    // The sheet answers the shell's signal at once, while handLinks runs.
+    session->shell().handLinks({third});
+    EXPECT_EQ(field(), typed);
+    EXPECT_TRUE(session->shell().hasHandedLinks());
+    QTest::keyClick(session->window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return field() == third; })) << field().toStdString();
+    EXPECT_FALSE(session->shell().hasHandedLinks());
+}

@@ -1,5 +1,7 @@
 #include "AddDownloadModel.h"
 
+#include "AppLog.h"
+
 #include "NewDownloadRules.h"
 #include "engine/DownloadManager.h"
 #include "errors/DescribedError.h"
@@ -44,6 +46,20 @@ void AddDownloadModel::setLink(const QString &link)
 {
     if (m_link == link)
         return;
+    markEdited();
+    changeLink(link);
+}
+
+void AddDownloadModel::markEdited()
+{
+    if (m_edited)
+        return;
+    m_edited = true;
+    emit editedChanged();
+}
+
+void AddDownloadModel::changeLink(const QString &link)
+{
     m_link = link;
     emit linkChanged();
     setFilename({});
@@ -227,9 +243,24 @@ void AddDownloadModel::paste()
     const QString pasted = QGuiApplication::clipboard()->text();
     if (pasted.isEmpty())
         return;
+    markEdited();
+    putPasted(pasted);
+}
+
+bool AddDownloadModel::offerLink(const QString &link)
+{
+    if (m_edited)
+        return false;
+    qCDebug(appLog) << "the new-download sheet takes the handed link" << link;
+    putPasted(link);
+    return true;
+}
+
+void AddDownloadModel::putPasted(const QString &pasted)
+{
     const QString text = pasted.trimmed();
     if (text != m_link)
-        setLink(text);
+        changeLink(text);
     else
         m_inspector->update(text, true);
 }

@@ -23,6 +23,8 @@ class AddDownloadModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(DownloadManager *manager READ manager WRITE setManager NOTIFY managerChanged)
     Q_PROPERTY(QString link READ link WRITE setLink NOTIFY linkChanged)
+    /// The user typed or pasted into the link field.
+    Q_PROPERTY(bool edited READ edited NOTIFY editedChanged)
     Q_PROPERTY(QString filename READ filename WRITE setFilename NOTIFY filenameChanged)
     Q_PROPERTY(QUrl directory READ directory WRITE setDirectory NOTIFY directoryChanged)
     Q_PROPERTY(QString directoryPath READ directoryPath NOTIFY directoryChanged)
@@ -62,6 +64,7 @@ public:
     /// An edit of the link: resets the choices and the error line and starts a check after
     /// the typing pause.
     void setLink(const QString &link);
+    [[nodiscard]] bool edited() const { return m_edited; }
     [[nodiscard]] QString filename() const { return m_filename; }
     void setFilename(const QString &filename);
     [[nodiscard]] QUrl directory() const { return m_directory; }
@@ -99,6 +102,9 @@ public:
     /// Puts the clipboard's text, trimmed, into the link field; the link already there is
     /// checked again at once.
     Q_INVOKABLE void paste();
+    /// Puts a link handed to the application into the field as if pasted, unless the user has
+    /// typed or pasted into it; whether it did.
+    Q_INVOKABLE bool offerLink(const QString &link);
     /// The primary button: adds the download when there is a result, else checks now.
     Q_INVOKABLE void activatePrimary();
     /// Stops any check; called when the sheet closes.
@@ -111,6 +117,7 @@ public:
 signals:
     void managerChanged();
     void linkChanged();
+    void editedChanged();
     void filenameChanged();
     void directoryChanged();
     void startChanged();
@@ -125,6 +132,11 @@ signals:
 
 private:
     [[nodiscard]] std::optional<DetectedDownloadLink> result() const;
+    /// The field's new text, checked after the typing pause.
+    void changeLink(const QString &link);
+    /// The field's new text from outside, trimmed; the same text again is checked at once.
+    void putPasted(const QString &pasted);
+    void markEdited();
     void submit(const DetectedDownloadLink &link);
     void setError(std::optional<QString> error);
     void setOutput(VideoOutput output);
@@ -132,6 +144,7 @@ private:
     DownloadManager *m_manager = nullptr;
     std::unique_ptr<DownloadLinkInspector> m_inspector;
     QString m_link;
+    bool m_edited = false;
     QString m_filename;
     QUrl m_directory;
     bool m_start = true;

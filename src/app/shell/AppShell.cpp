@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString welcomeKey = QStringLiteral("OrvellaWelcomeCompleted");
@@ -57,6 +59,23 @@ void AppShell::finishWelcome()
 void AppShell::requestNewDownload()
 {
     emit newDownloadRequested();
+}
+
+void AppShell::handLinks(const QStringList &links)
+{
+    if (links.isEmpty())
+        return;
+    m_handedLinks.append(links);
+    emit handedLinksChanged();
+    emit newDownloadRequested();
+}
+
+QStringList AppShell::takeHandedLinks()
+{
+    const QStringList links = std::exchange(m_handedLinks, {});
+    if (!links.isEmpty())
+        emit handedLinksChanged();
+    return links;
 }
 
 void AppShell::requestSettings()

@@ -3,6 +3,7 @@
 #include "AppState.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QSettings>
 #include <QtQmlIntegration>
 
@@ -19,6 +20,8 @@ class AppShell : public QObject
     Q_PROPERTY(bool onInstaller READ onInstaller CONSTANT)
     /// Why "Open Data Folder" opened nothing, for the start-failure screen; empty until then.
     Q_PROPERTY(QString dataFolderFailure READ dataFolderFailure NOTIFY dataFolderFailureChanged)
+    /// Whether links handed to the application wait for the new-download sheet.
+    Q_PROPERTY(bool hasHandedLinks READ hasHandedLinks NOTIFY handedLinksChanged)
 
 public:
     explicit AppShell(AppState *state, QObject *parent = nullptr);
@@ -40,6 +43,12 @@ public:
     Q_INVOKABLE void finishWelcome();
 
     Q_INVOKABLE void requestNewDownload();
+    /// Links handed to the application (its command line, a later start): they wait in order
+    /// for the new-download sheet, which opens for them.
+    void handLinks(const QStringList &links);
+    [[nodiscard]] bool hasHandedLinks() const { return !m_handedLinks.isEmpty(); }
+    /// The waiting links, oldest first, no longer waiting.
+    Q_INVOKABLE QStringList takeHandedLinks();
     Q_INVOKABLE void requestSettings();
     Q_INVOKABLE void pauseAll();
     Q_INVOKABLE void resumeAll();
@@ -58,6 +67,7 @@ signals:
     void welcomeCompletedChanged();
     void showWelcomeChanged();
     void dataFolderFailureChanged();
+    void handedLinksChanged();
     /// "New Download…": the dashboard opens the new-download sheet.
     void newDownloadRequested();
     /// Edit > Preferences… and the sidebar link: the settings window opens.
@@ -69,4 +79,5 @@ private:
     bool m_showWelcome = false;
     bool m_onInstaller = false;
     QString m_dataFolderFailure;
+    QStringList m_handedLinks;
 };

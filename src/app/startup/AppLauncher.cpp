@@ -1,5 +1,6 @@
 #include "AppLauncher.h"
 
+#include "AppIcon.h"
 #include "AppShell.h"
 
 #include <QFont>
@@ -31,10 +32,13 @@ namespace AppLauncher {
 
 void configure()
 {
+    // The identifier names the desktop entry, the icon and the window: X11 takes the window's
+    // class from the application name, Wayland its app id from the desktop file name.
     QCoreApplication::setOrganizationName(QStringLiteral("Orvella"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvella"));
+    QCoreApplication::setApplicationName(QStringLiteral("app.orvella.Orvella"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvella"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.orvella.Orvella"));
+    QGuiApplication::setWindowIcon(AppIcon::icon());
     // The window draws its controls in its own palette and type, light or dark, whatever the
     // desktop's theme; the Basic style stands in for the controls the style leaves out.
     QQuickStyle::setStyle(QStringLiteral("Orvella.Style"));

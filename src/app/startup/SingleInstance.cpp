@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
+// A start sends a line "link <text>" per link, then the request; the reply acknowledges both.
+const QByteArray linkPrefix = QByteArrayLiteral("link ");
 const QByteArray request = QByteArrayLiteral("activate\n");
 const QByteArray reply = QByteArrayLiteral("ok\n");
 constexpr int answerWaitMs = 3000;
@@ -26,8 +29,9 @@ QString canonicalFolder(const QUrl &dataFolder)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QUrl &dataFolder, QObject *parent)
+SingleInstance::SingleInstance(const QUrl &dataFolder, QStringList links, QObject *parent)
     : QObject(parent)
+    , m_links(std::move(links))
     , m_serverName(serverName(dataFolder))
     , m_lock(lockPath(dataFolder))
 {
@@ -54,6 +58,14 @@ QString SingleInstance::serverName(const QUrl &dataFolder)
 
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
 {
+    const Claim claim = acquire(patience);
+    if (claim == Claim::owner)
+        listen();
+    return claim;
+}
+
+SingleInstance::Claim SingleInstance::acquire(std::chrono::milliseconds patience, std::stop_token stop)
+{
     const QDeadlineTimer deadline(patience);
     while (!m_lock.tryLock(0)) {
         if (handOver())
@@ -62,16 +74,20 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
         // second process out; such a folder takes no writes either.
         if (m_lock.error() != QLockFile::LockFailedError)
             break;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || stop.stop_requested())
             return Claim::busy;
         // The holder no longer answers: it is on its way out, or was stopped.
         std::this_thread::sleep_for(lockRetry);
     }
+    return Claim::owner;
+}
+
+void SingleInstance::listen()
+{
     // A socket left by a process that crashed would refuse to listen.
     QLocalServer::removeServer(m_serverName);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.listen(m_serverName);
-    return Claim::owner;
 }
 
 void SingleInstance::stopListening()
@@ -85,6 +101,10 @@ bool SingleInstance::handOver() const
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(answerWaitMs))
         return false;
+    for (const QString &link : m_links) {
+        // A line break would end the link's line early.
+        socket.write(linkPrefix + link.toUtf8().replace('\n', ' ').replace('\r', ' ') + '\n');
+    }
     socket.write(request);
     if (!socket.waitForBytesWritten(answerWaitMs))
         return false;
@@ -99,15 +119,24 @@ void SingleInstance::answer()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+        auto links = std::make_shared<QStringList>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, links] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine();
+                if (line.startsWith(linkPrefix)) {
+                    links->append(QString::fromUtf8(line.mid(linkPrefix.size()).chopped(1)));
+                    continue;
+                }
+                if (line == request) {
+                    socket->write(reply);
+                    socket->flush();
+                    if (!links->isEmpty())
+                        emit linksHanded(*links);
+                    emit activationRequested();
+                }
+                socket->disconnectFromServer();
                 return;
-            if (socket->readLine() == request) {
-                socket->write(reply);
-                socket->flush();
-                emit activationRequested();
             }
-            socket->disconnectFromServer();
         });
     }
 }

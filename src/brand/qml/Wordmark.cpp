@@ -39,6 +39,9 @@ std::optional<QImage> Wordmark::load(const QString &name, const Folders &folders
     if (QFileInfo::exists(packaged)) {
         return render(packaged);
     }
+    if (folders.checkoutRoot.isEmpty()) {
+        return std::nullopt;
+    }
     return render(QDir(folders.checkoutRoot).filePath(QStringLiteral("resources/brand/exports/") + fileName));
 }
 

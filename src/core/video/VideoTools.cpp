@@ -27,7 +27,9 @@ QStringList searchFolders(const VideoTools::SearchContext &context)
     if (context.testHelpers) {
         folders.append(*context.testHelpers);
     }
-    folders.append(QDir(context.checkoutRoot).filePath(QStringLiteral(".build/video-tools")));
+    if (!context.checkoutRoot.isEmpty()) {
+        folders.append(QDir(context.checkoutRoot).filePath(QStringLiteral(".build/video-tools")));
+    }
     folders.append(context.systemFolders);
     folders.append(context.path.split(u':', Qt::SkipEmptyParts));
     return folders;

@@ -33,7 +33,22 @@ Rectangle {
         showingAdd = true
     }
 
-    Component.onCompleted: shell.applyWelcomeRule()
+    Component.onCompleted: {
+        shell.applyWelcomeRule();
+        if (shell.hasHandedLinks)
+            openNewDownload();
+    }
+    // Links that waited while the user typed in the sheet open in the next one.
+    onShowingAddChanged: {
+        if (!showingAdd && shell.hasHandedLinks)
+            reopenForLinks.start()
+    }
+
+    Timer {
+        id: reopenForLinks
+        interval: 0
+        onTriggered: dashboard.openNewDownload()
+    }
 
     Connections {
         target: dashboard.shell

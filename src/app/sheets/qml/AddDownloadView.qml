@@ -16,6 +16,8 @@ SheetPopup {
     id: sheet
 
     required property DownloadManager manager
+    /// The application, whose handed links the sheet takes; none for a sheet opened alone.
+    property AppShell shell: null
 
     objectName: "addDownloadSheet"
     width: 580
@@ -23,8 +25,25 @@ SheetPopup {
     closePolicy: Popup.CloseOnEscape
     font.pixelSize: Theme.calloutSize
 
-    onOpened: linkField.forceActiveFocus()
+    onOpened: {
+        linkField.forceActiveFocus();
+        takeHandedLinks();
+    }
     onClosed: form.cancel()
+
+    // A handed link goes into the field until the user types there; then it waits for the
+    // next sheet.
+    function takeHandedLinks() {
+        if (!opened || !shell || !shell.hasHandedLinks || form.edited)
+            return;
+        for (const link of shell.takeHandedLinks())
+            form.offerLink(link);
+    }
+
+    Connections {
+        target: sheet.shell
+        function onHandedLinksChanged() { sheet.takeHandedLinks() }
+    }
 
     function confirm() {
         if (form.primaryEnabled)

@@ -117,7 +117,7 @@ ApplicationWindow {
             addDownloadSheet: Loader {
                 id: newDownloadSheet
 
-                Component.onCompleted: setSource(window.sheet("AddDownloadView"), {manager: window.manager, visible: true})
+                Component.onCompleted: setSource(window.sheet("AddDownloadView"), {manager: window.manager, shell: window.shell, visible: true})
 
                 Connections {
                     target: newDownloadSheet.item as T.Popup
