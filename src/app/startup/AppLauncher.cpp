@@ -1,6 +1,7 @@
 #include "AppLauncher.h"
 
 #include "AppShell.h"
+#include "ButtonKeys.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -40,6 +41,7 @@ void configure()
     // The window draws its controls in its own palette and type, light or dark, whatever the
     // desktop's theme; the Basic style stands in for the controls the style leaves out.
     QQuickStyle::setStyle(QStringLiteral("Orvella.Style"));
+    ButtonKeys::install();
     for (const char *weight : {"Regular", "Medium", "SemiBold"})
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/InterTabular-%1.otf").arg(QLatin1String(weight)));
     if (QFontDatabase::families().contains(QStringLiteral("Inter"))) {

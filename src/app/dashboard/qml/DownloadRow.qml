@@ -27,6 +27,12 @@ Item {
 
     objectName: "row-" + itemId
     implicitHeight: column.implicitHeight + 2 * Theme.panelPadding + (last ? 0 : 1)
+    // The current row holds the list's focus, so a screen reader follows the arrows row by row.
+    focus: ListView.isCurrentItem
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: presenter.accessibleName
+    Accessible.selected: ListView.isCurrentItem
 
     readonly property DownloadRowPresenter presenter: DownloadRowPresenter {
         item: row.item
@@ -46,13 +52,16 @@ Item {
         actions.run(action, itemId)
     }
 
+    /// Opens the context menu at (`x`, `y`) in the row; from the keyboard, under the file name.
+    function openContextMenu(x, y) {
+        contextMenu.active = true
+        contextMenu.item.popup(x, y)
+    }
+
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: mouse => {
-            contextMenu.active = true
-            contextMenu.item.popup(mouse.x, mouse.y)
-        }
+        onClicked: mouse => row.openContextMenu(mouse.x, mouse.y)
     }
 
     ColumnLayout {
@@ -172,6 +181,10 @@ Item {
                     Accessible.role: Accessible.ProgressBar
                     Accessible.name: "Download progress"
                     Accessible.description: row.presenter.progressValue
+                    // What the bridge reads through the value interface.
+                    readonly property int value: Math.trunc(row.presenter.progress * 100)
+                    readonly property int minimumValue: 0
+                    readonly property int maximumValue: 100
 
                     TransferProgressBar {
                         anchors.fill: parent
