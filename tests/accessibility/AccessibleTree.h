@@ -32,7 +32,8 @@ struct AccessibleNode
     /// Shown on the screen now: what a reader meets (the tree also holds hidden and pooled items).
     [[nodiscard]] bool showing() const { return has(QStringLiteral("showing")); }
     /// Every node below this one, depth first, that `wanted` accepts.
-    [[nodiscard]] QList<const AccessibleNode *> findAll(const std::function<bool(const AccessibleNode &)> &wanted) const;
+    [[nodiscard]] QList<const AccessibleNode *>
+    findAll(const std::function<bool(const AccessibleNode &)> &wanted) const;
     /// The first shown node below this one with `role` and, unless empty, `name`; none when there is none.
     [[nodiscard]] const AccessibleNode *find(const QString &role, const QString &name = {}) const;
     /// The shown part of the tree, one node a line, indented by depth.

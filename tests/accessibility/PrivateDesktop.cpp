@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +26,8 @@ constexpr int startDeadlineMs = 60'000;
 PrivateDesktop::PrivateDesktop()
 {
     // Xvfb writes the number of the display it took to the descriptor given: its standard output.
-    static const char *const display[] = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                                          nullptr};
+    static const char *const display[] = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
+                                          "1600x1000x24", "-nolisten",  "tcp", nullptr};
     static const char *const bus[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
     m_display = start(display);
     m_bus = start(bus);
@@ -55,6 +56,8 @@ PrivateDesktop::Server PrivateDesktop::start(const char *const arguments[])
     if (server.pid < 0)
         fail("no process");
     if (server.pid == 0) {
+        // The server ends with the test program, even one that crashed.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);

@@ -279,8 +279,8 @@ TEST(DownloadRowPresenterTest, SizesProgressTimeLeftAndDetails)
 
 TEST(DownloadRowPresenterTest, AccessibleNameSaysWhatTheRowShows)
 {
-    DownloadItem running = item(u"http://files.example.com/big-archive.zip"_qs, u"big-archive.zip"_qs,
-                                DownloadStatus::downloading);
+    DownloadItem running =
+        item(u"http://files.example.com/big-archive.zip"_qs, u"big-archive.zip"_qs, DownloadStatus::downloading);
     running.totalBytes = 200'000'000;
     running.downloadedBytes = 22'000'000;
     const struct

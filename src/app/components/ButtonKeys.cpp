@@ -9,7 +9,7 @@ namespace {
 bool isReturn(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-           && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 /// A button that acts when pressed: not a check box, switch or other button that toggles.
@@ -17,7 +17,7 @@ bool isPushButton(const QObject *object)
 {
     const auto *item = qobject_cast<const QQuickItem *>(object);
     return item && item->inherits("QQuickAbstractButton") && item->isEnabled() && item->hasActiveFocus()
-           && !item->property("checkable").toBool();
+        && !item->property("checkable").toBool();
 }
 
 } // namespace

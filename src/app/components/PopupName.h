@@ -32,7 +32,6 @@ private slots:
     void apply();
 
 private:
-
     QPointer<QObject> m_popup;
     QString m_name;
 };

@@ -14,7 +14,7 @@ Rectangle {
 
     required property T.Control control
 
-    objectName: "focusMark"
+    objectName: "keyboardFocus"
     anchors.fill: parent
     anchors.margins: -3
     radius: Theme.controlRadius + 3

@@ -173,18 +173,14 @@ Item {
                     }
                 }
 
-                Item {
+                AccessibleProgress {
                     objectName: "progressBar"
                     visible: !row.presenter.isCompleted
                     Layout.fillWidth: true
                     implicitHeight: 4
-                    Accessible.role: Accessible.ProgressBar
-                    Accessible.name: "Download progress"
-                    Accessible.description: row.presenter.progressValue
-                    // What the bridge reads through the value interface.
-                    readonly property int value: Math.trunc(row.presenter.progress * 100)
-                    readonly property int minimumValue: 0
-                    readonly property int maximumValue: 100
+                    name: "Download progress"
+                    description: row.presenter.progressValue
+                    value: Math.trunc(row.presenter.progress * 100)
 
                     TransferProgressBar {
                         anchors.fill: parent

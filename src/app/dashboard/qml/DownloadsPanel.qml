@@ -135,14 +135,14 @@ Rectangle {
             // Screen readers and Tab take the rows in the order of the view's children, which is
             // the order they were made in: keep it the order they are shown in.
             function restack() {
+                const children = contentItem.children
                 const rows = []
-                for (const child of contentItem.children) {
-                    if (child.itemId !== undefined)
-                        rows.push(child)
+                for (let at = 0; at < children.length; ++at) {
+                    if (children[at].itemId !== undefined)
+                        rows.push(children[at])
                 }
                 rows.sort((above, below) => above.index - below.index)
-                for (let at = rows.length - 1; at > 0; --at)
-                    rows[at - 1].stackBefore(rows[at])
+                StackOrder.arrange(rows)
             }
 
             // Focus arriving marks a row in sight, not one far off screen.

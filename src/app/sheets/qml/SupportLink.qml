@@ -14,14 +14,14 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Link
     Accessible.name: text
 
     contentItem: Label {
         text: link.text
-        font: link.font
-        color: AppPalette.accent
+        font.family: link.font.family
+        font.pixelSize: link.font.pixelSize
         font.underline: link.hovered
+        color: AppPalette.accent
     }
     background: null
 

@@ -26,7 +26,6 @@ T.MenuBarItem {
     }
 
     // Screen readers read the title without the mnemonic's marker.
-    Accessible.role: Accessible.MenuItem
     Accessible.name: text.replace("&", "")
 
     leftPadding: 9

@@ -22,7 +22,10 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 380
     modal: true
+    focus: true
     padding: Theme.dialogPadding
+    // OK is the default button: Return and Space press it where the focus is.
+    onOpened: reportOk.forceActiveFocus()
     palette.windowText: AppPalette.primary
     palette.text: AppPalette.primary
 
@@ -74,6 +77,7 @@ Dialog {
                 }
             }
             SheetButton {
+                id: reportOk
                 prominent: true
                 text: "OK"
                 onClicked: dialog.close()
