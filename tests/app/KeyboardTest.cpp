@@ -173,11 +173,16 @@ TEST_F(KeyboardTest, TheFolderChoosersListTakesTheArrowsReturnAndBackspace)
         return browser && browser->property("opened").toBool();
     }));
     QQuickItem *list = session->item(u"folderList"_s, browser);
-    ASSERT_TRUE(waitUntil([&] { return list->hasActiveFocus() && list->property("count").toInt() == 2; }));
+    // The folders are read in the background: keys wait for the model to be ready.
+    const auto ready = [&] {
+        const QObject *model = list->property("model").value<QObject *>();
+        return model && model->property("status").toInt() == 1 && list->property("count").toInt() == 2;
+    };
+    ASSERT_TRUE(waitUntil([&] { return list->hasActiveFocus() && ready(); }));
     auto *window = list->window();
     const auto press = [&](Qt::Key key) { session->pressInWindow(key, Qt::NoModifier, window); };
     press(Qt::Key_Down);
-    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(waitUntil([&] { return list->property("currentIndex").toInt() == 1; }));
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return browser->property("folder").toUrl().toLocalFile().endsWith(u"/Beta"_s); }));
     EXPECT_TRUE(browser->property("opened").toBool()) << "Return in the list opens, it does not choose";
