@@ -30,9 +30,10 @@ Rectangle {
 
     /// Scrolls the nearest view that holds the control as little as needed to show it whole.
     function reveal() {
-        let view = control.parent
-        while (view && (view.contentY === undefined || view.contentItem === undefined))
-            view = view.parent
+        let above = control.parent
+        while (above && !(above as Flickable))
+            above = above.parent
+        const view = above as Flickable
         if (!view)
             return
         const top = control.mapToItem(view.contentItem, 0, 0).y - 8

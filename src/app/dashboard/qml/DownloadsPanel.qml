@@ -158,7 +158,8 @@ Rectangle {
             // The Menu key and Shift+F10 open the current row's context menu, where the keyboard is.
             function openMenu() {
                 // The row that holds the focus, one of its buttons included; else the marked row.
-                let row = Window.activeFocusItem
+                // Untyped, as rows and their buttons are walked alike.
+                let row = [Window.activeFocusItem][0]
                 while (row && row.itemId === undefined)
                     row = row.parent
                 row = row || currentItem

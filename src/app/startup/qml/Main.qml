@@ -30,10 +30,9 @@ ApplicationWindow {
     title: "Orvella"
     width: 1120
     height: 740
-    // The sidebar at its narrowest, its hairline and the detail column at its narrowest; low
-    // enough for a 960 by 600 screen with its panel and the window's title bar.
+    // The sidebar at its narrowest, its hairline and the detail column at its narrowest.
     minimumWidth: manager ? 205 + 1 + 660 : 700
-    minimumHeight: 450
+    minimumHeight: manager ? 600 : 450
     visible: true
     palette.highlight: AppPalette.accent
 

@@ -24,8 +24,6 @@ Dialog {
     modal: true
     focus: true
     padding: Theme.dialogPadding
-    // OK is the default button: Return and Space press it where the focus is.
-    onOpened: reportOk.forceActiveFocus()
     palette.windowText: AppPalette.primary
     palette.text: AppPalette.primary
 
@@ -77,8 +75,9 @@ Dialog {
                 }
             }
             SheetButton {
-                id: reportOk
                 prominent: true
+                // The default button: Return and Space press it when the dialog opens.
+                focus: true
                 text: "OK"
                 onClicked: dialog.close()
             }
