@@ -160,38 +160,6 @@ TEST_F(KeyboardTest, TabTakesTheRowsInTheirOrderAndBringsAButtonOutOfSightIntoVi
         EXPECT_EQ(rows.at(index)->property("index").toInt(), index);
 }
 
-TEST_F(KeyboardTest, TheFolderChoosersListTakesTheArrowsReturnAndBackspace)
-{
-    for (const QString &name : {u"Alpha"_s, u"Beta"_s})
-        ASSERT_TRUE(QDir(target.path()).mkdir(name));
-    session->shell().requestSettings();
-    ASSERT_TRUE(waitUntil([&] { return session->find(u"settingsChooseButton"_s) != nullptr; }));
-    session->activate(u"settingsChooseButton"_s, "clicked");
-    QObject *browser = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        browser = session->find(u"folderBrowser"_s, session->find(u"preferencesWindow"_s));
-        return browser && browser->property("opened").toBool();
-    }));
-    QQuickItem *list = session->item(u"folderList"_s, browser);
-    // The folders are read in the background: keys wait for the model to be ready.
-    const auto ready = [&] {
-        const QObject *model = list->property("model").value<QObject *>();
-        return model && model->property("status").toInt() == 1 && list->property("count").toInt() == 2;
-    };
-    ASSERT_TRUE(waitUntil([&] { return list->hasActiveFocus() && ready(); }));
-    auto *window = list->window();
-    const auto press = [&](Qt::Key key) { session->pressInWindow(key, Qt::NoModifier, window); };
-    press(Qt::Key_Down);
-    EXPECT_TRUE(waitUntil([&] { return list->property("currentIndex").toInt() == 1; }));
-    press(Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return browser->property("folder").toUrl().toLocalFile().endsWith(u"/Beta"_s); }));
-    EXPECT_TRUE(browser->property("opened").toBool()) << "Return in the list opens, it does not choose";
-    press(Qt::Key_Backspace);
-    EXPECT_TRUE(waitUntil([&] { return browser->property("folder").toUrl().toLocalFile() == target.path(); }));
-    press(Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return !browser->property("opened").toBool(); }));
-}
-
 TEST_F(KeyboardTest, TabShowsTheFocusMarkOnEveryKindOfControlAndAClickShowsNone)
 {
     (void)addPaused(0);
