@@ -5,7 +5,6 @@
 
 #include "engine/DownloadManager.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
