@@ -7,6 +7,7 @@
 #include "VisibleItems.h"
 #include "AppShell.h"
 
+#include <QSignalSpy>
 #include <gmock/gmock.h>
 
 namespace {
@@ -274,6 +275,44 @@ TEST(DownloadRowPresenterTest, SizesProgressTimeLeftAndDetails)
     EXPECT_EQ(DownloadRowPresenter::formatText(video(DownloadStatus::paused, VideoOutput::m4a)),
               u"Audio only · M4A"_qs);
     EXPECT_EQ(DownloadRowPresenter::sourceText(video(DownloadStatus::paused, VideoOutput::m4a)), u"YouTube"_qs);
+}
+
+TEST(DownloadRowPresenterTest, AccessibleNameSaysWhatTheRowShows)
+{
+    DownloadItem running =
+        item(u"http://files.example.com/big-archive.zip"_qs, u"big-archive.zip"_qs, DownloadStatus::downloading);
+    running.totalBytes = 200'000'000;
+    running.downloadedBytes = 22'000'000;
+    const struct
+    {
+        DownloadItem item;
+        double speed;
+        QString name;
+    } cases[] = {
+        {running, 1'200'000, u"big-archive.zip, Downloading, 11 percent, 1.2 MB/s, 2m 28s left"_qs},
+        // No speed yet: no time left.
+        {running, 0, u"big-archive.zip, Downloading, 11 percent, 0 KB/s"_qs},
+        {[&] {
+             DownloadItem unknown = running;
+             unknown.totalBytes.reset();
+             return unknown;
+         }(),
+         1'200'000, u"big-archive.zip, Downloading, 22 MB received; total unknown, 1.2 MB/s"_qs},
+        // Anything but a running download reads its name and status alone.
+        {item(u"http://e.com/a.iso"_qs, u"a.iso"_qs, DownloadStatus::paused), 1'200'000, u"a.iso, Paused"_qs},
+        {item(u"http://e.com/a.iso"_qs, u"a.iso"_qs, DownloadStatus::queued), 0, u"a.iso, Queued"_qs},
+        {item(u"http://e.com/a.iso"_qs, u"a.iso"_qs, DownloadStatus::completed), 0, u"a.iso, Completed"_qs},
+        {item(u"http://e.com/a.iso"_qs, u"a.iso"_qs, DownloadStatus::failed), 0, u"a.iso, Failed"_qs},
+    };
+    for (const auto &[downloadItem, speed, name] : cases)
+        EXPECT_EQ(DownloadRowPresenter::accessibleName(downloadItem, speed), name);
+
+    DownloadRowPresenter presenter;
+    presenter.setItem(running);
+    QSignalSpy changes(&presenter, &DownloadRowPresenter::speedChanged);
+    presenter.setSpeed(1'200'000);
+    EXPECT_EQ(changes.size(), 1) << "the name follows the speed";
+    EXPECT_EQ(presenter.accessibleName(), cases[0].name);
 }
 
 TEST(DownloadRowPresenterTest, DetailsButtonFollowsTheOpenPane)

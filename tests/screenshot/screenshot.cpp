@@ -119,6 +119,20 @@ void shootPopups(Shooter &shooter, OpenApplication &app)
     app.engine().setAlertMessage(std::nullopt);
 }
 
+/// The window with the keyboard focus on the control named `name`, brought there by Tab, for
+/// its focus mark.
+void shootFocus(Shooter &shooter, OpenApplication &app, const QString &name)
+{
+    QQuickWindow *window = app.window();
+    for (int presses = 0; presses < 120; ++presses) {
+        const QQuickItem *target = app.item(name);
+        if (target && target->hasActiveFocus())
+            break;
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    shooter.shootAsIs(window, u"focus-"_s + name);
+}
+
 void shootLibrary(Shooter &shooter)
 {
     LibraryFixture fixture;
@@ -158,6 +172,9 @@ void shootLibrary(Shooter &shooter)
     dashboard->setProperty("search", u"no such file"_s);
     shooter.shoot(app.window(), u"empty-search"_s);
     dashboard->setProperty("search", QString());
+    for (const QString &name :
+         {u"filter-all"_s, u"saveLocation"_s, u"newDownloadButton"_s, u"clearCompleted"_s, u"detailsButton"_s})
+        shootFocus(shooter, app, name);
     shootPopups(shooter, app);
 }
 

@@ -110,14 +110,14 @@ TEST_F(AddDownloadSheetTest, WithoutStartingAtOnceTheDownloadIsAddedPausedUnderT
     EXPECT_EQ(app->engine().items().first().filename, u"mine.bin"_s);
 }
 
-TEST_F(AddDownloadSheetTest, ReturnConfirmsWhereverTheFocusIs)
+TEST_F(AddDownloadSheetTest, ReturnConfirmsFromAFieldOrTheCheckBox)
 {
     struct Case
     {
-        const char *clicked; // the control clicked last, which keeps the focus
+        const char *clicked; // the control clicked last, which keeps the focus: no push button, which Return presses
         bool startsAtOnce; // clicking the checkbox turns "Start downloading immediately" off
     };
-    const Case cases[] = {{"pasteButton", true}, {"startToggle", false}};
+    const Case cases[] = {{"filenameField", true}, {"startToggle", false}};
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.clicked);
         if (!app->find(u"addDownloadSheet"_s))

@@ -261,6 +261,17 @@ QString DownloadRowPresenter::remainingText(const DownloadItem &item, double spe
     return Display::remaining(item, speed).value_or(QString());
 }
 
+QString DownloadRowPresenter::accessibleName(const DownloadItem &item, double speed)
+{
+    QStringList parts{item.filename, item.status.title()};
+    if (item.status == DownloadStatus::downloading) {
+        parts << progressValue(item) << Display::speed(speed);
+        if (const QString left = remainingText(item, speed); !left.isEmpty())
+            parts << left;
+    }
+    return parts.join(text(", "));
+}
+
 QString DownloadRowPresenter::savePath(const DownloadItem &item)
 {
     if (item.savedPath)

@@ -35,6 +35,8 @@ class DownloadRowPresenter : public QObject
     Q_PROPERTY(QString stage READ stage NOTIFY itemChanged)
     /// Empty when no time left is shown.
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY speedChanged)
+    /// What a screen reader says for the row: what a sighted user reads in it at a glance.
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY speedChanged)
     /// What stands under the stage line.
     Q_PROPERTY(DetailView detailView READ detailView NOTIFY itemChanged)
     /// The item's `VideoProgress`, for the stream view.
@@ -94,6 +96,7 @@ public:
     [[nodiscard]] QString progressValue() const { return progressValue(m_item); }
     [[nodiscard]] QString stage() const { return stage(m_item); }
     [[nodiscard]] QString remainingText() const { return remainingText(m_item, m_speed); }
+    [[nodiscard]] QString accessibleName() const { return accessibleName(m_item, m_speed); }
     [[nodiscard]] DetailView detailView() const;
     [[nodiscard]] QVariant videoProgress() const;
     [[nodiscard]] QString primaryTitle() const;
@@ -119,6 +122,9 @@ public:
     [[nodiscard]] static QString progressValue(const DownloadItem &item);
     [[nodiscard]] static QString stage(const DownloadItem &item);
     [[nodiscard]] static QString remainingText(const DownloadItem &item, double speed);
+    /// The file name and status, and for a running download its progress, speed and time left,
+    /// as the row shows them, one after the other.
+    [[nodiscard]] static QString accessibleName(const DownloadItem &item, double speed);
     [[nodiscard]] static QString savePath(const DownloadItem &item);
     [[nodiscard]] static QString formatText(const DownloadItem &item);
     [[nodiscard]] static QString resumeSupport(const DownloadItem &item);

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "AppShell.h"
+#include "ButtonKeys.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -42,6 +43,7 @@ void configure()
     // The window draws its controls in its own palette and type, light or dark, whatever the
     // desktop's theme; the Basic style stands in for the controls the style leaves out.
     QQuickStyle::setStyle(QStringLiteral("Orvella.Style"));
+    ButtonKeys::install();
     for (const char *weight : {"Regular", "Medium", "SemiBold"})
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/InterTabular-%1.otf").arg(QLatin1String(weight)));
     if (QFontDatabase::families().contains(QStringLiteral("Inter"))) {

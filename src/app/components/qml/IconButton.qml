@@ -41,4 +41,8 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
+
+    FocusMark {
+        control: button
+    }
 }

@@ -72,6 +72,7 @@ RowLayout {
                 Keys.onEscapePressed: header.searchEdited("")
             }
             AbstractButton {
+                id: clearSearch
                 objectName: "clearSearch"
                 visible: header.search.length > 0
                 padding: 0
@@ -84,6 +85,11 @@ RowLayout {
                 }
                 background: null
                 onClicked: header.searchEdited("")
+
+                FocusMark {
+                    control: clearSearch
+                    radius: height
+                }
             }
         }
     }

@@ -48,6 +48,10 @@ Rectangle {
                 color: pauseAllButton.hovered && pauseAllButton.enabled ? AppPalette.line : "transparent"
             }
             onClicked: toolbar.pauseAll()
+
+            FocusMark {
+                control: pauseAllButton
+            }
         }
         ToolButton {
             id: newButton
@@ -82,6 +86,10 @@ Rectangle {
                 border.color: AppPalette.line
             }
             onClicked: toolbar.newDownload()
+
+            FocusMark {
+                control: newButton
+            }
         }
     }
 }

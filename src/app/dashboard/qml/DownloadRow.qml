@@ -27,6 +27,12 @@ Item {
 
     objectName: "row-" + itemId
     implicitHeight: column.implicitHeight + 2 * Theme.panelPadding + (last ? 0 : 1)
+    // The current row holds the list's focus, so a screen reader follows the arrows row by row.
+    focus: ListView.isCurrentItem
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: presenter.accessibleName
+    Accessible.selected: ListView.isCurrentItem
 
     readonly property DownloadRowPresenter presenter: DownloadRowPresenter {
         item: row.item
@@ -46,13 +52,18 @@ Item {
         actions.run(action, itemId)
     }
 
+    /// Opens the context menu at (`x`, `y`) in the row; from the keyboard, under the file name.
+    function openContextMenu(x, y) {
+        contextMenu.active = true
+        // Untyped: the loaded menu's type is the style's, unknown to the linter.
+        const menu = [contextMenu.item][0]
+        menu.popup(x, y)
+    }
+
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: mouse => {
-            contextMenu.active = true
-            contextMenu.item.popup(mouse.x, mouse.y)
-        }
+        onClicked: mouse => row.openContextMenu(mouse.x, mouse.y)
     }
 
     ColumnLayout {
@@ -164,14 +175,14 @@ Item {
                     }
                 }
 
-                Item {
+                AccessibleProgress {
                     objectName: "progressBar"
                     visible: !row.presenter.isCompleted
                     Layout.fillWidth: true
                     implicitHeight: 4
-                    Accessible.role: Accessible.ProgressBar
-                    Accessible.name: "Download progress"
-                    Accessible.description: row.presenter.progressValue
+                    name: "Download progress"
+                    description: row.presenter.progressValue
+                    value: Math.trunc(row.presenter.progress * 100)
 
                     TransferProgressBar {
                         anchors.fill: parent

@@ -100,6 +100,10 @@ Rectangle {
                 }
                 background: null
                 onClicked: panel.clearCompleted()
+
+                FocusMark {
+                    control: clearButton
+                }
             }
         }
         Divider {
@@ -125,6 +129,21 @@ Rectangle {
             // drawing every frame: it jumps instead.
             highlightMoveDuration: 0
             highlightResizeDuration: 0
+            Accessible.role: Accessible.List
+            Accessible.name: "Downloads"
+
+            // Screen readers and Tab take the rows in the order of the view's children, which is
+            // the order they were made in: keep it the order they are shown in.
+            function restack() {
+                const children = contentItem.children
+                const rows = []
+                for (let at = 0; at < children.length; ++at) {
+                    if (children[at].itemId !== undefined)
+                        rows.push(children[at])
+                }
+                rows.sort((above, below) => above.index - below.index)
+                StackOrder.arrange(rows)
+            }
 
             // Focus arriving marks a row in sight, not one far off screen.
             onActiveFocusChanged: {
@@ -135,6 +154,17 @@ Rectangle {
                               && currentItem.y < contentY + height
                 if (!shown && top >= 0)
                     currentIndex = top
+            }
+            // The Menu key and Shift+F10 open the current row's context menu, where the keyboard is.
+            function openMenu() {
+                // The row that holds the focus, one of its buttons included; else the marked row.
+                // Untyped, as rows and their buttons are walked alike.
+                let row = [Window.activeFocusItem][0]
+                while (row && row.itemId === undefined)
+                    row = row.parent
+                row = row || currentItem
+                if (row)
+                    row.openContextMenu(Theme.panelPadding + 57, Theme.panelPadding + 20)
             }
             function mark(row, at) {
                 currentIndex = Math.max(0, Math.min(count - 1, row))
@@ -170,6 +200,14 @@ Rectangle {
                     if (currentItem)
                         panel.toggleExpanded(currentItem.itemId)
                     break
+                case Qt.Key_Menu:
+                    openMenu()
+                    break
+                case Qt.Key_F10:
+                    if (event.modifiers !== Qt.ShiftModifier)
+                        return
+                    openMenu()
+                    break
                 default:
                     return
                 }
@@ -182,6 +220,9 @@ Rectangle {
                 expanded: panel.expanded === itemId
                 last: index === panel.model.count - 1
                 actions: panel.actions
+                onIndexChanged: Qt.callLater(list.restack) // qmllint disable type
+                Component.onCompleted: Qt.callLater(list.restack) // qmllint disable type
+                ListView.onReused: Qt.callLater(list.restack) // qmllint disable type
                 onToggleExpanded: panel.toggleExpanded(itemId)
                 // An opened row near the bottom scrolls up so its details can be read, once
                 // its details have been laid out. (Qt 6.4 declares Qt.callLater a value, which

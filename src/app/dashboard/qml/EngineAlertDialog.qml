@@ -17,7 +17,10 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 360
     closePolicy: Popup.CloseOnEscape
+    focus: true
     onClosed: alert.dismiss()
+    // Its one button is the default one: Return and Space press it where the focus is.
+    onOpened: okButton.forceActiveFocus()
     Component.onCompleted: if (alert.shown) open()
 
     Connections {
@@ -41,6 +44,7 @@ Dialog {
     }
     footer: DialogButtonBox {
         Button {
+            id: okButton
             objectName: "alertOk"
             text: "OK"
             highlighted: true

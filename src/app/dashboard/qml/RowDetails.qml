@@ -23,15 +23,20 @@ Rectangle {
     radius: 8
     color: AppPalette.background
 
-    // A label stands at the top of its row, on the first line of a value that wraps.
+    // A label stands at the top of its row, on the first line of a value that wraps. Screen
+    // readers meet it as the name of its value.
     component Caption: Label {
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        Accessible.ignored: true
         font.family: Theme.fontFamily
         font.pixelSize: Theme.footnoteSize
         color: AppPalette.secondary
     }
     component Value: TextEdit {
+        property string caption
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: caption
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
@@ -71,21 +76,29 @@ Rectangle {
 
             Caption { text: "Source" }
             Value {
+                caption: "Source"
                 text: pane.presenter.sourceLink
                 wrapMode: TextEdit.WrapAnywhere
                 Layout.maximumHeight: 3 * font.pixelSize * 1.4
                 clip: true
             }
             Caption { text: "Save to" }
-            Value { text: pane.presenter.savePath }
+            Value {
+                caption: "Save to"
+                text: pane.presenter.savePath
+            }
             Caption { text: "Added" }
-            Value { text: pane.presenter.addedText }
+            Value {
+                caption: "Added"
+                text: pane.presenter.addedText
+            }
             Caption {
                 visible: pane.presenter.formatText.length > 0
                 text: "Format"
             }
             Value {
                 visible: pane.presenter.formatText.length > 0
+                caption: "Format"
                 text: pane.presenter.formatText
             }
             Caption {
@@ -94,6 +107,7 @@ Rectangle {
             }
             Value {
                 visible: pane.presenter.resumeSupport.length > 0
+                caption: "Resume support"
                 text: pane.presenter.resumeSupport
             }
         }

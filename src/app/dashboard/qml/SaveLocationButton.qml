@@ -60,4 +60,8 @@ AbstractButton {
         }
     }
     background: null
+
+    FocusMark {
+        control: button
+    }
 }

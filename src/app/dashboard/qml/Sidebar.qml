@@ -107,6 +107,10 @@ Rectangle {
                 }
                 background: null
                 onClicked: sidebar.settingsRequested()
+
+                FocusMark {
+                    control: settingsLink
+                }
             }
         }
     }

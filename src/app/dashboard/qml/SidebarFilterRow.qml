@@ -65,4 +65,9 @@ AbstractButton {
         color: row.selected ? Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.1)
                             : row.hovered ? AppPalette.line : "transparent"
     }
+
+    FocusMark {
+        control: row
+        radius: 12
+    }
 }

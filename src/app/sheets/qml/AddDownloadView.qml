@@ -20,6 +20,7 @@ SheetPopup {
     property AppShell shell: null
 
     objectName: "addDownloadSheet"
+    title: "New download"
     width: 580
     padding: 24
     closePolicy: Popup.CloseOnEscape
@@ -50,7 +51,7 @@ SheetPopup {
             form.activatePrimary();
     }
 
-    // Return confirms wherever the focus is in the sheet, a button or the checkbox included.
+    // Return confirms wherever the focus is in the sheet but on a button, which Return presses.
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: sheet.opened
@@ -79,7 +80,7 @@ SheetPopup {
                 spacing: Theme.titleSpacing
 
                 Label {
-                    text: "New download"
+                    text: sheet.title
                     font.pixelSize: Theme.sheetTitleSize
                     font.weight: Font.Bold
                 }
@@ -112,6 +113,7 @@ SheetPopup {
                 Item { Layout.fillWidth: true }
                 Button {
                     objectName: "pasteButton"
+                    Accessible.name: text
                     text: "Paste"
                     flat: true
                     padding: 2
@@ -150,6 +152,9 @@ SheetPopup {
                     onTextChanged: form.link = text
                     Keys.onReturnPressed: sheet.confirm()
                     Keys.onEnterPressed: sheet.confirm()
+                    // A link holds no tabs: Tab moves on, as in every other field.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
                     FontMetrics {
                         id: fontMetrics

@@ -26,6 +26,7 @@ Dialog {
     function openFolder(folder) {
         dialog.folder = folder;
         dialog.failure = "";
+        list.currentIndex = 0;
     }
 
     function finishNaming() {
@@ -66,10 +67,13 @@ Dialog {
     palette.button: AppPalette.surface
     palette.highlight: AppPalette.accent
 
-    // Return chooses the folder shown, wherever the focus is, except while a new folder is named.
+    onOpened: list.forceActiveFocus()
+
+    // Return chooses the folder shown, except in the folder list, where it opens the marked
+    // folder, and while a new folder is named. On a button, Return presses that button.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: dialog.opened && !nameField.activeFocus
+        enabled: dialog.opened && !nameField.activeFocus && !list.activeFocus
         onActivated: dialog.choose()
     }
 
@@ -92,6 +96,7 @@ Dialog {
             spacing: 6
 
             IconButton {
+                id: upButton
                 objectName: "folderUpButton"
                 title: "Enclosing folder"
                 symbol: "arrow.up"
@@ -123,20 +128,41 @@ Dialog {
                 model: folders
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
+                // The arrows mark a folder, Return opens it and Backspace goes up to the enclosing one.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                highlightMoveDuration: 0
+                Accessible.role: Accessible.List
+                Accessible.name: "Folders"
+                Keys.onReturnPressed: list.openCurrent()
+                Keys.onEnterPressed: list.openCurrent()
+                Keys.onPressed: event => {
+                    if (event.key !== Qt.Key_Backspace || !upButton.enabled)
+                        return;
+                    upButton.clicked();
+                    event.accepted = true;
+                }
 
-                delegate: ItemDelegate {
+                function openCurrent() {
+                    if (currentItem)
+                        dialog.openFolder((currentItem as FolderEntry).fileUrl);
+                }
+
+                delegate: FolderEntry {
                     id: entry
 
                     required property string fileName
-                    required property url fileUrl
 
                     objectName: "folder-" + fileName
                     width: ListView.view.width
                     height: 30
                     leftPadding: 10
                     hoverEnabled: true
+                    focusPolicy: Qt.NoFocus
                     onClicked: dialog.openFolder(entry.fileUrl)
+                    Accessible.role: Accessible.ListItem
                     Accessible.name: fileName
+                    Accessible.selected: ListView.isCurrentItem
 
                     contentItem: RowLayout {
                         spacing: 8
@@ -157,8 +183,11 @@ Dialog {
                         }
                     }
                     background: Rectangle {
-                        color: entry.hovered ? Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.1)
-                                             : "transparent"
+                        color: entry.hovered || (entry.ListView.isCurrentItem && list.activeFocus)
+                               ? Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.1)
+                               : "transparent"
+                        border.width: entry.ListView.isCurrentItem && list.activeFocus ? 2 : 0
+                        border.color: AppPalette.accent
                     }
                 }
             }

@@ -19,11 +19,11 @@ Window {
     objectName: "preferencesWindow"
     title: "Settings"
     width: 560
-    height: 660
+    // Its whole form where the screen has room, else what fits: the form scrolls.
+    height: Math.min(660, Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight - 40 : 660)
     minimumWidth: 560
     maximumWidth: 560
-    minimumHeight: 660
-    maximumHeight: 660
+    minimumHeight: 320
     color: AppPalette.background
 
     Shortcut {
@@ -94,14 +94,22 @@ Window {
                     }
                     Item { Layout.fillWidth: true }
                     SpinBox {
+                        id: stepper
                         objectName: "simultaneousStepper"
                         from: 1
                         to: 6
+                        // The range as the accessibility bridge reads it.
+                        readonly property int minimumValue: from
+                        readonly property int maximumValue: to
                         stepSize: 1
                         value: settings.simultaneousDownloads
                         onValueModified: settings.simultaneousDownloads = value
                         implicitWidth: 96
                         Accessible.name: "Simultaneous downloads"
+
+                        FocusMark {
+                            control: stepper
+                        }
                     }
                 }
                 FormRow {
@@ -115,6 +123,7 @@ Window {
                         onActivated: index => settings.connectionsPerDownload = settings.connectionChoices[index]
                         implicitWidth: 80
                         Accessible.name: "Connections per download"
+                        Accessible.description: displayText
                     }
                 }
                 Caption {
@@ -193,18 +202,8 @@ Window {
                     Layout.fillWidth: true
                     text: "Automatic updates will be available with the public release."
                 }
-                Label {
-                    text: "Help & support"
-                    color: AppPalette.accent
-                    font.underline: supportArea.containsMouse
-
-                    MouseArea {
-                        id: supportArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: window.shell.openSupport()
-                    }
+                SupportLink {
+                    onClicked: window.shell.openSupport()
                 }
                 SheetButton {
                     text: "Open Source Licenses"

@@ -37,4 +37,8 @@ CheckBox {
         color: AppPalette.primary
         verticalAlignment: Text.AlignVCenter
     }
+
+    FocusMark {
+        control: box
+    }
 }

@@ -13,6 +13,12 @@ Popup {
 
     default property alias body: pane.contentData
     readonly property Flickable scroller: scroller
+    /// The sheet's title, its name for screen readers.
+    required property string title
+    readonly property PopupName accessibleName: PopupName {
+        popup: popup
+        name: popup.title
+    }
 
     anchors.centerIn: Overlay.overlay
     height: Overlay.overlay ? Math.min(implicitHeight, Overlay.overlay.height - 2 * 16) : implicitHeight

@@ -37,4 +37,8 @@ Switch {
         color: AppPalette.primary
         verticalAlignment: Text.AlignVCenter
     }
+
+    FocusMark {
+        control: toggle
+    }
 }

@@ -18,9 +18,16 @@ SheetPopup {
     readonly property bool onInstaller: shell.onInstaller
 
     objectName: "welcomeSheet"
+    title: "Welcome to Orvella"
     width: 590
     padding: 36
-    closePolicy: Popup.NoAutoClose
+    // Reopened from Help it is a reminder, which Escape closes; on a first start only Continue does.
+    readonly property bool reopened: shell.welcomeCompleted
+    closePolicy: reopened ? Popup.CloseOnEscape : Popup.NoAutoClose
+    onClosed: {
+        if (reopened)
+            shell.showWelcome = false
+    }
     font.pixelSize: Theme.bodySize
 
     function chooseFolder(folder) {
@@ -37,7 +44,8 @@ SheetPopup {
         manager: sheet.manager
     }
 
-    // Return finishes the welcome as soon as the sheet shows, wherever the focus is.
+    // Return finishes the welcome as soon as the sheet shows, wherever the focus is but on a
+    // button, which Return presses.
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: sheet.opened
@@ -73,7 +81,7 @@ SheetPopup {
 
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                text: "Welcome to Orvella"
+                text: sheet.title
                 font.pixelSize: Theme.welcomeTitleSize
                 font.weight: Font.Bold
             }
@@ -150,20 +158,10 @@ SheetPopup {
                 enabled: !sheet.onInstaller
                 onClicked: sheet.finish()
             }
-            Label {
+            SupportLink {
                 Layout.alignment: Qt.AlignHCenter
-                text: "Help & support"
-                color: AppPalette.accent
                 font.pixelSize: Theme.calloutSize
-                font.underline: helpArea.containsMouse
-
-                MouseArea {
-                    id: helpArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: sheet.shell.openSupport()
-                }
+                onClicked: sheet.shell.openSupport()
             }
         }
 

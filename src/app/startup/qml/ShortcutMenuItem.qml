@@ -9,6 +9,8 @@ import Orvella.Components
 MenuItem {
     id: entry
 
+    Accessible.name: text.replace("&", "")
+
     readonly property string shortcutText: action && typeof action.shortcut === "string" ? action.shortcut : ""
 
     contentItem: RowLayout {

@@ -40,6 +40,10 @@ T.Button {
         color: control.highlighted ? AppPalette.accent : AppPalette.surface
         opacity: control.enabled ? (control.down ? 0.8 : 1) : (control.highlighted ? 0.45 : 1)
         border.width: control.highlighted ? 0 : 1
-        border.color: control.visualFocus ? AppPalette.accent : AppPalette.line
+        border.color: AppPalette.line
+    }
+
+    FocusMark {
+        control: control
     }
 }

@@ -69,7 +69,11 @@ T.ComboBox {
         implicitHeight: Theme.controlHeight
         radius: Theme.controlRadius
         color: AppPalette.surface
-        border.color: control.visualFocus ? AppPalette.accent : AppPalette.line
+        border.color: AppPalette.line
+    }
+
+    FocusMark {
+        control: control
     }
     popup: T.Popup {
         y: control.height + 4

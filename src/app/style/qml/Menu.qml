@@ -23,6 +23,11 @@ T.Menu {
 
     delegate: MenuItem {}
 
+    readonly property PopupName accessibleName: PopupName {
+        popup: control
+        name: control.title.replace("&", "")
+    }
+
     contentItem: ListView {
         implicitHeight: contentHeight
         model: control.contentModel

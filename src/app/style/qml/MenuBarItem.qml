@@ -25,6 +25,9 @@ T.MenuBarItem {
         onActivated: control.triggered()
     }
 
+    // Screen readers read the title without the mnemonic's marker.
+    Accessible.name: text.replace("&", "")
+
     leftPadding: 9
     rightPadding: 9
     topPadding: 4

@@ -20,6 +20,7 @@ T.MenuItem {
     topPadding: 5
     bottomPadding: 5
     spacing: Theme.shortcutSpacing
+    Accessible.name: text.replace("&", "")
 
     // A shortcut written as text; a standard key has no text to show here.
     readonly property string shortcutText: action && typeof action.shortcut === "string" ? action.shortcut : ""

@@ -22,6 +22,7 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 380
     modal: true
+    focus: true
     padding: Theme.dialogPadding
     palette.windowText: AppPalette.primary
     palette.text: AppPalette.primary
@@ -75,6 +76,8 @@ Dialog {
             }
             SheetButton {
                 prominent: true
+                // The default button: Return and Space press it when the dialog opens.
+                focus: true
                 text: "OK"
                 onClicked: dialog.close()
             }
