@@ -24,6 +24,7 @@ Window {
     minimumWidth: 560
     maximumWidth: 560
     minimumHeight: 320
+    maximumHeight: 660
     color: AppPalette.background
 
     Shortcut {
